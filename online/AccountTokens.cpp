@@ -414,12 +414,20 @@ std::shared_ptr<AccountLobbyTicketFetch> AccountLobbyTicketFetch::Prepare(const 
   return fetch;
 }
 
+namespace account_web
+{
+EngJobQueue& Background()
+{
+  // A request waits at most the web time-out; the program's end does not wait for it.
+  static EngJobQueue background(1.0);
+  return background;
+}
+}  // namespace account_web
+
 void AccountLobbyTicketFetch::FetchInBackground(std::shared_ptr<AccountLobbyTicketFetch> fetch)
 {
-  // A renewal waits at most the web time-out; the program's end does not wait for it.
-  static EngJobQueue background(1.0);
   if (fetch)
-    background.Run([fetch] { fetch->Fetch(); });
+    Background().Run([fetch] { fetch->Fetch(); });
 }
 
 std::string AccountLobbyTicketFetch::Fetch()

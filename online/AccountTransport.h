@@ -13,6 +13,7 @@
 #include <string>
 
 class AccountPopups;
+class EngJobQueue;
 
 namespace account_web
 {
@@ -42,6 +43,11 @@ const char* FindReply(const ReplyText (&table)[N], const std::string& reply)
       return row.text;
   return nullptr;
 }
+
+// ---- The account layer's own thread (AccountTokens.cpp) ---------------------------------------------
+// The one thread that asks the service for the main thread (lobby tickets, sign-ins, registrations), in
+// the order handed to it. A request still at work when the program ends is left to its end.
+EngJobQueue& Background();
 
 // ---- Rules (AccountRules.cpp) ----------------------------------------------------------------------
 // The game's own test of a name (Account_SetLocalNameCheck); null when none is set.

@@ -4,15 +4,19 @@
 // avatars in AccountAvatars.cpp.
 #include "AccountTransport.h"
 
+#include "AccountPopups.h"
 #include "EngDebug.h"
+#include "EngJobQueue.h"
 #include "EngJson.h"
 #include "EngMemory.h"
 #include "EngText.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 using namespace account_web;
 
@@ -70,39 +74,53 @@ char AvailabilityRequest(const char* fn, const std::string& form)
 }
 }  // namespace
 
-char* Account_CheckUserNameIsAcceptableOnline(const char* name)
+namespace
 {
-  const char* fn = ENG_FN;
-  auto message = [fn](const char* text) { return EngMallocStringFromString(text, 0, fn); };
+// The game's own test of a name: null when acceptable, else why not (a static text).
+const char* LocalNameProblem(const char* name)
+{
   if (!name || !name[0])
-    return message("The name was not valid.");
+    return "The name was not valid.";
   if (AccountLocalNameCheck check = LocalNameCheck())
-    if (const char* local = check(name))
-      return message(local);
+    return check(name);
+  return nullptr;
+}
+
+// The service's test of a name ("ac=10"; any thread): empty when acceptable, else why not.
+std::string OnlineNameProblem(const char* fn, const char* name)
+{
   FormAnswer answer = SendForm(fn, "Accounts", "ac=10&un=" + FormValue(name), false);
   switch (answer.outcome)
   {
   case FORM_REPLY:
     if (answer.reply == "Y")
-      return nullptr;
+      return "";
     if (answer.reply.size() > 2 && answer.reply.compare(0, 2, "N ") == 0)
-      return message(answer.reply.c_str() + 2);
+      return answer.reply.substr(2);
     if (answer.reply == "X NODB")
     {
       DebugError(fn, "The server is busy.");
-      return message(ACCOUNT_TEXT_SERVER_BUSY);
+      return ACCOUNT_TEXT_SERVER_BUSY;
     }
     DebugError(fn, "Unknown data returned from the server.");
-    return message("An invalid response was received from the server.");
+    return "An invalid response was received from the server.";
   case FORM_NO_REPLY:
     DebugError(fn, "No data received from server.");
-    return message("No data received from server.");
+    return "No data received from server.";
   case FORM_NOT_HTTPS:
-    return message(answer.problem.c_str());
+    return answer.problem;
   default:
     DebugError(fn, "Problem connecting to server.");
-    return message("Could not connect to server.\n\nPlease try again later, or check the game's forums or support page.");
+    return "Could not connect to server.\n\nPlease try again later, or check the game's forums or support page.";
   }
+}
+}  // namespace
+
+char* Account_CheckUserNameIsAcceptableOnline(const char* name)
+{
+  const char* local = LocalNameProblem(name);
+  const std::string problem = local ? local : OnlineNameProblem(ENG_FN, name);
+  return problem.empty() ? nullptr : EngMallocStringFromString(problem.c_str(), 0, ENG_FN);
 }
 
 char Account_IsUserNameAvaliable(const char* name)
@@ -176,65 +194,218 @@ void StartSession(const std::string& userName, const std::string& email, const A
 }
 }  // namespace
 
-char Account_CheckUserAndPassword(AccountPopups* popups, const char* name, const char* password, int* statusOut,
-                                  char showPopups)
+// ---- Sign-ins and registrations with a password ---------------------------------------------------
+struct AccountPasswordRequest::Answer
+{
+  std::string nameProblem;  // a registration's name refused by the service (then nothing more was sent)
+  FormAnswer form{FORM_TRANSFER_FAILED, "", ""};
+};
+
+AccountPasswordRequest::AccountPasswordRequest() : answer(std::make_unique<Answer>()) {}
+AccountPasswordRequest::~AccountPasswordRequest() = default;
+
+std::shared_ptr<AccountPasswordRequest> AccountPasswordRequest::StartSignIn(AccountPopups* popups, const char* name,
+                                                                            const char* password, char showPopups)
 {
   showPopups = CheckPopups(ENG_FN, popups, showPopups);
   if (!name || !name[0] || !password || !password[0])
   {
     Account_ReportProblem(popups, showPopups, "The name, email or password entered was not valid.");
-    return 0;
+    return nullptr;
   }
   if (!Account_IsPasswordValid(password))
   {
     Account_ReportProblem(popups, showPopups, "Invalid password entered.");
-    return 0;
+    return nullptr;
   }
   char* proof = Account_GetPasswordHashFromPassword(password);
   if (!proof)
   {
     Account_ReportProblem(popups, showPopups, "There was an error processing your password.");
+    return nullptr;
+  }
+  std::shared_ptr<AccountPasswordRequest> request(new AccountPasswordRequest());
+  request->name = name;
+  request->form = "ac=2&" + NameField(name) + "&ph=" + proof;
+  EngFree(proof, 0, ENG_FN);
+  return request;
+}
+
+std::shared_ptr<AccountPasswordRequest> AccountPasswordRequest::StartRegistration(
+    _AccountType type, const char* userName, const char* password, const char* extraId, const char* pictureSource,
+    const char* email, const char* countryCode, AccountPopups* popups, char showPopups)
+{
+  auto given = [](const char* s) { return s && s[0]; };
+  if (type < ACCOUNT_TYPE_OWN || type > ACCOUNT_TYPE_APPLE)
+  {
+    DebugError(ENG_FN, "Unsupported account type: %d", int(type));
+    return nullptr;
+  }
+  bool own = type == ACCOUNT_TYPE_OWN;
+  // For a provider's account, password is what the provider issued: the service registers an extra id
+  // only with the provider's word that it is the one signing in.
+  if (!given(userName) || !given(password) || (own ? (!given(email) || given(extraId)) : !given(extraId)))
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return nullptr;
+  }
+  showPopups = CheckPopups(ENG_FN, popups, showPopups);
+  if (!given(countryCode))
+  {
+    DebugError(ENG_FN, "No country code.");
+    Account_ReportProblem(popups, showPopups, "An internal error occurred.");
+    return nullptr;
+  }
+  if (own && !Account_IsPasswordValid(password))
+  {
+    Account_ReportProblem(popups, showPopups, "Invalid password entered.");
+    return nullptr;
+  }
+  std::string form;
+  if (own)
+  {
+    char* hash = Account_GetPasswordHashFromPassword(password);
+    if (!hash)
+    {
+      DebugError(ENG_FN, "Error processing password.");
+      Account_ReportProblem(popups, showPopups, "There was an error processing your password.");
+      return nullptr;
+    }
+    form = "ac=1&un=" + FormValue(userName) + "&ph=" + hash + "&em=" + FormValue(email) + "&cc=" + countryCode;
+    EngFree(hash, 0, ENG_FN);
+  }
+  else
+    form = "ac=1&un=" + FormValue(userName) + "&fb=" + FormValue(extraId) + "&pt=" + FormValue(password) +
+           (given(email) ? "&em=" + FormValue(email) : std::string()) + "&cc=" + countryCode;
+  if (const char* local = LocalNameProblem(userName))
+  {
+    DebugError(ENG_FN, "Invalid username [%s].", userName);
+    Account_ReportProblem(popups, showPopups, local);
+    return nullptr;
+  }
+  std::shared_ptr<AccountPasswordRequest> request(new AccountPasswordRequest());
+  request->registration = true;
+  request->type = type;
+  request->name = userName;
+  request->email = email ? email : "";
+  request->extraId = extraId ? extraId : "";
+  request->pictureSource = pictureSource ? pictureSource : "";
+  request->form = std::move(form);
+  return request;
+}
+
+void AccountPasswordRequest::SendInBackground(std::shared_ptr<AccountPasswordRequest> request)
+{
+  if (request)
+    Background().Run([request] { request->Send(); });
+}
+
+void AccountPasswordRequest::Send(AccountPopups* busyNote)
+{
+  if (registration)
+    answer->nameProblem = OnlineNameProblem(ENG_FN, name.c_str());
+  if (answer->nameProblem.empty())
+    answer->form = SendPasswordForm(ENG_FN, registration ? "AccRNU" : "AccCUP", form, busyNote);
+  done.store(true, std::memory_order_release);
+}
+
+char AccountPasswordRequest::Finish(AccountPopups* popups, char showPopups, int* statusOut, char* emailInUseOut)
+{
+  if (emailInUseOut)
+    *emailInUseOut = 0;
+  if (!Done() || std::exchange(finished, true))
+    return 0;
+  const FormAnswer& sent = answer->form;
+  const std::string& reply = sent.reply;
+  if (!registration)
+  {
+    static const ReplyText kErrors[] = {
+        {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
+        {"X UNUN", "The name or email entered is not associated with an account."},
+        {"X PWBD", "The password entered was not correct."},
+        {"X LIMT", ACCOUNT_TEXT_SIGN_IN_LIMIT},
+    };
+    if (sent.outcome == FORM_REPLY && reply.compare(0, 2, "Y ") == 0)
+    {
+      // "Y d" and one more character: an account made through a provider, without a password.
+      if (reply.size() == 4)
+      {
+        Account_ReportProblem(popups, showPopups, "This account needs to connected using Google+ or Facebook.");
+        return 0;
+      }
+      AccountSignInAnswer in;
+      if (!Account_ReadSignInAnswer(reply, &in))
+      {
+        Account_ReportProblem(popups, showPopups, "Incorrect data returned from the server.");
+        return 0;
+      }
+      // The session belongs to the account's name; without one in the reply, to the name signed in with.
+      const bool byEmail = name.find('@') != std::string::npos;
+      StartSession(in.userName[0] ? in.userName : (byEmail ? "" : name), in.email[0] ? in.email : (byEmail ? name : ""),
+                   in);
+      if (statusOut)
+        *statusOut = in.status;
+      return 1;
+    }
+    const char* text = sent.outcome != FORM_REPLY    ? sent.problem.c_str()
+                       : FindReply(kErrors, reply) ? FindReply(kErrors, reply)
+                                                   : "Problem reading data from the server.";
+    Account_ReportProblem(popups, showPopups, text);
     return 0;
   }
-  std::string form = "ac=2&" + NameField(name) + "&ph=" + proof;
-  EngFree(proof, 0, ENG_FN);
-  FlashContacting(showPopups ? popups : nullptr, "Contacting server...");
-  FormAnswer answer = SendPasswordForm(ENG_FN, "AccCUP", form, showPopups ? popups : nullptr);
 
-  static const ReplyText kErrors[] = {
-      {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
-      {"X UNUN", "The name or email entered is not associated with an account."},
-      {"X PWBD", "The password entered was not correct."},
-      {"X LIMT", ACCOUNT_TEXT_SIGN_IN_LIMIT},
-  };
-  const std::string& reply = answer.reply;
-  if (answer.outcome == FORM_REPLY && reply.compare(0, 2, "Y ") == 0)
+  if (!answer->nameProblem.empty())
   {
-    // "Y d" and one more character: an account made through a provider, without a password.
-    if (reply.size() == 4)
+    DebugError(ENG_FN, "Invalid username [%s].", name.c_str());
+    Account_ReportProblem(popups, showPopups, answer->nameProblem.c_str());
+    return 0;
+  }
+  // "Y", or "Y " and the new account's session token.
+  if (sent.outcome == FORM_REPLY && (reply == "Y" || reply.compare(0, 2, "Y ") == 0))
+  {
+    if (reply.size() > 2)
     {
-      Account_ReportProblem(popups, showPopups, "This account needs to connected using Google+ or Facebook.");
-      return 0;
+      AccountSignInAnswer registered;  // a registration's session carries no ticket
+      registered.token = reply.substr(2);
+      StartSession(name, email, registered);
     }
-    AccountSignInAnswer in;
-    if (!Account_ReadSignInAnswer(reply, &in))
-    {
-      Account_ReportProblem(popups, showPopups, "Incorrect data returned from the server.");
-      return 0;
-    }
-    // The session belongs to the account's name; without one in the reply, to the name signed in with.
-    bool byEmail = strchr(name, '@') != nullptr;
-    StartSession(in.userName[0] ? in.userName : (byEmail ? "" : name), in.email[0] ? in.email : (byEmail ? name : ""),
-                 in);
-    if (statusOut)
-      *statusOut = in.status;
+    if (type == ACCOUNT_TYPE_FACEBOOK || type == ACCOUNT_TYPE_GOOGLE)
+      Account_UpdateAvatarIfNeeded(type, name.c_str(),
+                                   type == ACCOUNT_TYPE_FACEBOOK && extraId.size() > 2 ? extraId.c_str() + 2 : nullptr,
+                                   pictureSource.empty() ? nullptr : pictureSource.c_str(), popups, showPopups);
     return 1;
   }
-  const char* text = answer.outcome != FORM_REPLY          ? answer.problem.c_str()
+  static const ReplyText kErrors[] = {
+      {"X email", "That e-mail address is already associated with an account."},
+      {"X bad_email", "That e-mail address is not acceptable."},
+      {"X uname", "That username is already associated with an account."},
+      {"X bad_uname", "That user name is not acceptable."},
+      {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
+      {"X PTBD", "The sign-in service did not confirm who you are."},
+      {"X PWBD", "The name or password entered was not correct."},
+      {"X UNUN", "The name or password entered was not correct."},
+      {"X LIMT", ACCOUNT_TEXT_REGISTER_LIMIT},
+  };
+  if (sent.outcome == FORM_REPLY && reply == "X email" && emailInUseOut)
+    *emailInUseOut = 1;
+  const char* text = sent.outcome != FORM_REPLY    ? sent.problem.c_str()
                      : FindReply(kErrors, reply) ? FindReply(kErrors, reply)
-                                                              : "Problem reading data from the server.";
+                                                 : "Problem reading data from the server.";
   Account_ReportProblem(popups, showPopups, text);
   return 0;
+}
+
+char Account_CheckUserAndPassword(AccountPopups* popups, const char* name, const char* password, int* statusOut,
+                                  char showPopups)
+{
+  std::shared_ptr<AccountPasswordRequest> request =
+      AccountPasswordRequest::StartSignIn(popups, name, password, showPopups);
+  if (!request)
+    return 0;
+  showPopups = showPopups && popups && popups->CanShow();
+  FlashContacting(showPopups ? popups : nullptr, "Contacting server...");
+  request->Send(showPopups ? popups : nullptr);
+  return request->Finish(popups, showPopups, statusOut, nullptr);
 }
 
 char Account_SignInWithProvider(AccountPopups* popups, const char* extraId, const char* providerToken, int* statusOut,
@@ -286,92 +457,16 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
                              const char* pictureSource, const char* email, const char* countryCode,
                              char* emailInUseOut, AccountPopups* popups, char showPopups)
 {
-  auto given = [](const char* s) { return s && s[0]; };
   if (emailInUseOut)
     *emailInUseOut = 0;
-  if (type < ACCOUNT_TYPE_OWN || type > ACCOUNT_TYPE_APPLE)
-  {
-    DebugError(ENG_FN, "Unsupported account type: %d", int(type));
+  std::shared_ptr<AccountPasswordRequest> request = AccountPasswordRequest::StartRegistration(
+      type, userName, password, extraId, pictureSource, email, countryCode, popups, showPopups);
+  if (!request)
     return 0;
-  }
-  bool own = type == ACCOUNT_TYPE_OWN;
-  // For a provider's account, password is what the provider issued: the service registers an extra id
-  // only with the provider's word that it is the one signing in.
-  if (!given(userName) || !given(password) || (own ? (!given(email) || given(extraId)) : !given(extraId)))
-  {
-    DebugErrorCode(ENG_FN, BAPA);
-    return 0;
-  }
-  showPopups = CheckPopups(ENG_FN, popups, showPopups);
-  if (!given(countryCode))
-  {
-    DebugError(ENG_FN, "No country code.");
-    Account_ReportProblem(popups, showPopups, "An internal error occurred.");
-    return 0;
-  }
-  if (own && !Account_IsPasswordValid(password))
-  {
-    Account_ReportProblem(popups, showPopups, "Invalid password entered.");
-    return 0;
-  }
-  std::string form;
-  if (own)
-  {
-    char* hash = Account_GetPasswordHashFromPassword(password);
-    if (!hash)
-    {
-      DebugError(ENG_FN, "Error processing password.");
-      Account_ReportProblem(popups, showPopups, "There was an error processing your password.");
-      return 0;
-    }
-    form = "ac=1&un=" + FormValue(userName) + "&ph=" + hash + "&em=" + FormValue(email) + "&cc=" + countryCode;
-    EngFree(hash, 0, ENG_FN);
-  }
-  else
-    form = "ac=1&un=" + FormValue(userName) + "&fb=" + FormValue(extraId) + "&pt=" + FormValue(password) +
-           (given(email) ? "&em=" + FormValue(email) : std::string()) + "&cc=" + countryCode;
-
-  if (char* message = Account_CheckUserNameIsAcceptableOnline(userName))
-  {
-    DebugError(ENG_FN, "Invalid username [%s].", userName);
-    Account_ReportProblem(popups, showPopups, message);
-    EngFree(message, 0, ENG_FN);
-    return 0;
-  }
+  showPopups = showPopups && popups && popups->CanShow();
   FlashContacting(showPopups ? popups : nullptr, "Contacting server...");
-  FormAnswer answer = SendPasswordForm(ENG_FN, "AccRNU", form, showPopups ? popups : nullptr);
-  // "Y", or "Y " and the new account's session token.
-  if (answer.outcome == FORM_REPLY && (answer.reply == "Y" || answer.reply.compare(0, 2, "Y ") == 0))
-  {
-    if (answer.reply.size() > 2)
-    {
-      AccountSignInAnswer registered;  // a registration's session carries no ticket
-      registered.token = answer.reply.substr(2);
-      StartSession(userName, email ? email : "", registered);
-    }
-    if (type == ACCOUNT_TYPE_FACEBOOK || type == ACCOUNT_TYPE_GOOGLE)
-      Account_UpdateAvatarIfNeeded(type, userName, type == ACCOUNT_TYPE_FACEBOOK && strlen(extraId) > 2 ? extraId + 2 : nullptr,
-                                   pictureSource, popups, showPopups);
-    return 1;
-  }
-  static const ReplyText kErrors[] = {
-      {"X email", "That e-mail address is already associated with an account."},
-      {"X bad_email", "That e-mail address is not acceptable."},
-      {"X uname", "That username is already associated with an account."},
-      {"X bad_uname", "That user name is not acceptable."},
-      {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
-      {"X PTBD", "The sign-in service did not confirm who you are."},
-      {"X PWBD", "The name or password entered was not correct."},
-      {"X UNUN", "The name or password entered was not correct."},
-      {"X LIMT", ACCOUNT_TEXT_REGISTER_LIMIT},
-  };
-  if (answer.outcome == FORM_REPLY && answer.reply == "X email" && emailInUseOut)
-    *emailInUseOut = 1;
-  const char* text = answer.outcome != FORM_REPLY  ? answer.problem.c_str()
-                     : FindReply(kErrors, answer.reply) ? FindReply(kErrors, answer.reply)
-                                                      : "Problem reading data from the server.";
-  Account_ReportProblem(popups, showPopups, text);
-  return 0;
+  request->Send(showPopups ? popups : nullptr);
+  return request->Finish(popups, showPopups, nullptr, emailInUseOut);
 }
 
 char Account_GetStatusOnServerAndSendEmailIfNotVerified(const char* name, int* statusOut)

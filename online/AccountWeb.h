@@ -2,8 +2,9 @@
 // (AccountRules.cpp: the rules; AccountTokens.cpp: the password proof and tokens; AccountTransport.cpp:
 // the two transports; AccountWeb.cpp and AccountWebEncrypted.cpp: the requests; AccountAvatars.cpp.)
 //
-// Each call is one blocking transfer on the main thread (a fresh CurlInterface, WebServiceTimeoutSeconds
-// to connect and again to complete) and returns a simple result; player-facing problems go through
+// Each call is one blocking transfer on the calling thread (a fresh CurlInterface, WebServiceTimeoutSeconds
+// to connect and again to complete) and returns a simple result (the screens sign in and register
+// through AccountPasswordRequest, off the main thread); player-facing problems go through
 // Account_ReportProblem (a popup through the screens' AccountPopups when given and popups are allowed,
 // else a log line).
 //
@@ -220,6 +221,43 @@ char Account_SignInWithProvider(AccountPopups* popups, const char* extraId, cons
 char Account_RegisterNewUser(_AccountType type, const char* userName, const char* password, const char* extraId,
                              const char* pictureSource, const char* email, const char* countryCode,
                              char* emailInUseOut, AccountPopups* popups, char showPopups);
+// A sign-in with a password or a registration, asked on the account layer's thread (the one that fetches
+// lobby tickets), so that the frames go on while the service answers: that may take the web time-out,
+// and a busy service is asked again for seconds. Start (main thread) makes the checks that need no
+// service and reports a problem as the blocking calls do, giving null; Send (the account layer's thread
+// with SendInBackground, or the caller's) asks the service, a registration's name check first, and
+// touches nothing of this run's sessions; once Done, Finish (main thread, once) reads the answer exactly
+// as the blocking calls do: the session kept, problems reported. Dropping an unfinished request drops its
+// answer, whenever it comes: the thread holds a share of its own until Send returns.
+class AccountPasswordRequest
+{
+public:
+  static std::shared_ptr<AccountPasswordRequest> StartSignIn(AccountPopups* popups, const char* name,
+                                                             const char* password, char showPopups);
+  static std::shared_ptr<AccountPasswordRequest> StartRegistration(_AccountType type, const char* userName,
+                                                                   const char* password, const char* extraId,
+                                                                   const char* pictureSource, const char* email,
+                                                                   const char* countryCode, AccountPopups* popups,
+                                                                   char showPopups);
+  static void SendInBackground(std::shared_ptr<AccountPasswordRequest> request);
+  ~AccountPasswordRequest();
+  // Blocks for the requests. busyNote (main thread only; null: none) shows the waits between busy answers.
+  void Send(AccountPopups* busyNote = nullptr);
+  bool Done() const { return done.load(std::memory_order_acquire); }
+  // As Account_CheckUserAndPassword or Account_RegisterNewUser return; 0 before Done and after the
+  // first call. Outputs as theirs (when given).
+  char Finish(AccountPopups* popups, char showPopups, int* statusOut, char* emailInUseOut);
+
+private:
+  AccountPasswordRequest();
+  struct Answer;
+  bool registration = false;
+  _AccountType type = ACCOUNT_TYPE_OWN;
+  std::string name, email, extraId, pictureSource, form;  // copies, made by Start
+  std::unique_ptr<Answer> answer;                        // written by Send
+  std::atomic<bool> done{false};
+  bool finished = false;
+};
 // 1 when a status came back (*statusOut the digit; 0 first). The service re-sends the verification
 // e-mail of an unverified account.
 char Account_GetStatusOnServerAndSendEmailIfNotVerified(const char* name, int* statusOut);

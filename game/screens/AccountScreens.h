@@ -131,10 +131,17 @@ public:
   ZORVIK_LAYOUT_SLOTS
   unsigned GetStep() const { return step; }
   void UpdateVisibility();
-  // The Sign in button's work.
+  // The Sign in button's work: starts the sign-in, which goes on in TickCB; false when refused at once.
   bool SignIn();
+  // A sign-in is with the service (the button shows it and takes no press).
+  bool IsSigningIn() const { return signingIn != nullptr; }
+  void RemoveVars() override;
 
 private:
+  void ShowSigningIn(bool on);
+  void SignInAnswered();
+
+  std::shared_ptr<AccountPasswordRequest> signingIn;
   unsigned step = 0;
   char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
   char nameOrEmail[ACCOUNT_EMAIL_MAX] = "";
@@ -236,8 +243,12 @@ public:
   explicit AccRegCC(MWinScreens* screens) : AccScreenCC(screens, SCREEN_aARG) {}
   ZORVIK_LAYOUT_SLOTS
   void UpdateVisibility();
-  // Register (Create outside the edit mode); true when the account was made.
+  // Register (Create outside the edit mode): starts the registration, which goes on in TickCB; false
+  // when refused at once.
   bool Register();
+  // A registration is with the service (the button shows it and takes no press).
+  bool IsRegistering() const { return registering != nullptr; }
+  void RemoveVars() override;
   // Edit mode: sends what changed (checkOnly: only tells whether something would change).
   bool ChangeCB(char checkOnly);
   bool Change2CB(char checkOnly);
@@ -250,6 +261,11 @@ public:
   static void AfterEmailInUsePopupCB(MWin* mwin, char result, void* self);
 
 private:
+  void ShowRegistering(bool on);
+  bool Registered();
+
+  std::shared_ptr<AccountPasswordRequest> registering;
+  std::string registeringCountry;
   bool CheckEmail(bool quiet);
   bool CheckUserName();
   void Leave();

@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -344,6 +345,12 @@ void AccRegCC::Leave()
 
 void AccRegCC::TickCB()
 {
+  if (registering)
+  {
+    if (registering->Done())
+      Registered();
+    return;
+  }
   if (pictureStep == 1)
   {
     chooser.reset();
@@ -441,17 +448,51 @@ const char* AccRegCC::ChosenCountryCode()
 
 bool AccRegCC::Register()
 {
+  if (registering)
+    return false;
   UpdateVisibility();
   if (const char* reason = AccountScreensCheckPassword(password))
   {
     AccountScreensTell(mwin, nullptr, reason, 2, true);
     return false;
   }
-  std::string country = ChosenCountryCode();
+  registeringCountry = ChosenCountryCode();
+  AccountPopupsMWin popups(mwin);
+  registering = AccountPasswordRequest::StartRegistration(ACCOUNT_TYPE_OWN, userName, password, nullptr, nullptr, email,
+                                                          registeringCountry.c_str(), &popups, 1);
+  if (!registering)
+    return Registered();
+  // The name check and the registration may each take the web time-out (and a busy service is asked
+  // again): the frames go on, the screen shows the registration under way, and TickCB takes the answer.
+  AccountPasswordRequest::SendInBackground(registering);
+  ShowRegistering(true);
+  return true;
+}
+
+void AccRegCC::ShowRegistering(bool on)
+{
+  // What was typed stays as it was sent: the player is made from it.
+  for (AccRegW id : {W::Email, W::UserName, W::Password, W::Country, W::Photo, W::Create})
+    if (MWinButton* b = Get(id))
+    {
+      if (on && b->TextEditIsEditing())
+        b->TextEditTurnOffEditing(0);
+      on ? b->Disable() : b->Enable();
+    }
+  if (MWinButton* b = Get(W::Create))
+    b->SetTextf("%s", on ? EngLanguagesGetStringOrDefault("AccReg_Registering", "Registering...") : "Create");
+}
+
+// The registration's answer (the request done, or refused before it was sent: registering null); true
+// when the account was made.
+bool AccRegCC::Registered()
+{
   char emailInUse = 0;
   AccountPopupsMWin popups(mwin);
-  if (!Account_RegisterNewUser(ACCOUNT_TYPE_OWN, userName, password, nullptr, nullptr, email, country.c_str(),
-                               &emailInUse, &popups, 1))
+  const std::shared_ptr<AccountPasswordRequest> request = std::exchange(registering, nullptr);
+  ShowRegistering(false);
+  const std::string country = registeringCountry;
+  if (!request || !request->Finish(&popups, 1, nullptr, &emailInUse))
   {
     if (emailInUse)
     {
@@ -491,6 +532,14 @@ bool AccRegCC::Register()
     AccountScreensTell(mwin, "Account Made", made.c_str(), 0, false);
   }
   return true;
+}
+
+void AccRegCC::RemoveVars()
+{
+  // Every way out (Back, Escape, a change of screen, the end) drops a registration under way with its
+  // answer: the account layer's thread holds the request, never the screen.
+  registering = nullptr;
+  AccRegCollectionController::RemoveVars();
 }
 
 bool AccRegCC::ChangeCB(char checkOnly)
@@ -669,6 +718,9 @@ void PasswordChangeAnswered(MWin* mwin, char result, void*)
 
 char AccRegCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
+  // While the registration is with the service only leaving is taken (the form is what was sent).
+  if (registering && button && !button->IsHideButtonOfParentWindow())
+    return 1;
   if (!button)
     return 0;
   const bool ended = info && info->textEditEvent != 255;

@@ -404,6 +404,12 @@ void StartEditing(MWinButton* b)
 
 void AccLoginCC::TickCB()
 {
+  if (signingIn)
+  {
+    if (signingIn->Done())
+      SignInAnswered();
+    return;
+  }
   if (AccountScreensPopupShown(mwin))
     return;
   switch (step)
@@ -459,6 +465,8 @@ void AccLoginCC::RenderCB(int) {}
 
 bool AccLoginCC::SignIn()
 {
+  if (signingIn)
+    return false;
   UpdateVisibility();
   if (const char* reason = AccountScreensCheckNameOrEmail(nameOrEmail))
   {
@@ -471,9 +479,43 @@ bool AccLoginCC::SignIn()
     return false;
   }
   AccountScreensFlash(mwin, "Connecting (1/3) ...");
+  AccountPopupsMWin popups(mwin);
+  signingIn = AccountPasswordRequest::StartSignIn(&popups, nameOrEmail, password, 1);
+  if (!signingIn)
+  {
+    SignInAnswered();
+    return false;
+  }
+  // The service may take the web time-out to answer (and a busy one is asked again): the frames go on,
+  // the screen shows the sign-in under way, and TickCB takes the answer.
+  AccountPasswordRequest::SendInBackground(signingIn);
+  ShowSigningIn(true);
+  return true;
+}
+
+void AccLoginCC::ShowSigningIn(bool on)
+{
+  // The name and password stay as they were sent: the rest of the sign-in uses them.
+  for (AccLoginW id : {W::NameOrEmail, W::Password, W::Login})
+    if (MWinButton* b = Get(id))
+    {
+      if (on && b->TextEditIsEditing())
+        b->TextEditTurnOffEditing(0);
+      on ? b->Disable() : b->Enable();
+    }
+  if (MWinButton* b = Get(W::Login))
+    b->SetTextf("%s", on ? EngLanguagesGetStringOrDefault("AccLogin_SigningIn", "Signing in...")
+                         : EngLanguagesGetStringOrDefault("Users_SignIn", "Sign in"));
+}
+
+// The sign-in's answer (the request done, or refused before it was sent: signingIn null).
+void AccLoginCC::SignInAnswered()
+{
   int status = 0;
   AccountPopupsMWin popups(mwin);
-  if (Account_CheckUserAndPassword(&popups, nameOrEmail, password, &status, 1))
+  const std::shared_ptr<AccountPasswordRequest> request = std::exchange(signingIn, nullptr);
+  ShowSigningIn(false);
+  if (request && request->Finish(&popups, 1, &status, nullptr))
   {
     AccountScreensFlash(mwin, "Connecting (2/3) ...");
     bool ok = AccLoginCC_Login(game, mwin, playerName, ACCOUNT_TYPE_OWN, nameOrEmail, password, nullptr, nullptr, status);
@@ -485,7 +527,7 @@ bool AccLoginCC::SignIn()
       if (void (*then)(MWin*) = std::exchange(afterSignIn, nullptr))
         then(mwin);
     }
-    return ok;
+    return;
   }
   memset(password, 0, sizeof(password));
   if (MWinButton* b = Get(W::Password))
@@ -493,11 +535,21 @@ bool AccLoginCC::SignIn()
   UpdateVisibility();
   if (!AccountScreensPopupShown(mwin))
     AccountScreensTell(mwin, nullptr, "Sign in failed.", 2, true);
-  return false;
+}
+
+void AccLoginCC::RemoveVars()
+{
+  // Every way out (Back, Escape, a change of screen, the end) drops a sign-in under way with its answer:
+  // the account layer's thread holds the request, never the screen.
+  signingIn = nullptr;
+  AccLoginCollectionController::RemoveVars();
 }
 
 char AccLoginCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
+  // While the sign-in is with the service only leaving is taken (the name and password are what was sent).
+  if (signingIn && button && !button->IsHideButtonOfParentWindow())
+    return 1;
   if (button == Get(W::NameOrEmail))
   {
     if (info && info->textEditEvent != 255 && step == 2)

@@ -5,12 +5,23 @@
 #include "MWinButton.h"
 #include "MWinTabPanel.h"
 #include "ScreensShotFixture.h"
+#include "CurlInterface.h"
+#include "EngSettings.h"
+#include "TestWebService.h"
+#include "WebService.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace
 {
 class AccountScreensShot : public ScreensShotFixture
 {
 protected:
+  // As the game does at its start, before any thread asks the service.
+  static void SetUpTestSuite() { CurlInterface_InitCurl(); }
   void SetUp() override { SetUpScreens("OnlineTests"); }
 };
 
@@ -75,4 +86,84 @@ TEST_F(AccountScreensShot, ChoiceSignInRegistrationAndRankingsInTheGamesSkin)
     for (const char* word : {"texbut", "Texture", "Font <", "font <"})
       if (line.find(word) != std::string::npos)
         ADD_FAILURE() << line;
+}
+
+// A sign-in and a registration while the service holds its answer: the screen's button says so.
+TEST_F(AccountScreensShot, SignInAndRegistrationUnderWay)
+{
+  struct Hold
+  {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int answered = 0;
+  };
+  auto hold = std::make_shared<Hold>();
+  TestWebService service;
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  service.AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [hold](const TestHttpRequest& r) {
+    TestHttpReply reply;
+    reply.body = "Y";  // the name check of a registration
+    if (TestWebService::DecodeForm(r.method == "POST" ? r.body : r.query)["ac"] == "10")
+      return reply;
+    std::unique_lock<std::mutex> wait(hold->lock);
+    hold->changed.wait_for(wait, std::chrono::seconds(20), [&] { return hold->released; });
+    ++hold->answered;
+    hold->changed.notify_all();
+    reply.body = "X PWBD";
+    return reply;
+  });
+  // A disabled button's text: grey, never the white of a button that takes presses.
+  auto greyText = [&](const std::vector<unsigned char>& frame, float x0, float y0) {
+    const ShotFrame shot{frame, width, height};
+    int n = 0;
+    for (float y = y0; y < y0 + 18; y += 0.8f)
+      for (float x = x0; x < x0 + 80; x += 0.8f)
+      {
+        const auto p = shot.Pixel(x, y);
+        n += p[0] > 60 && p[0] <= 200 && p[1] > 60 && p[1] <= 200 && p[2] > 60 && p[2] <= 200;
+      }
+    return n;
+  };
+  auto release = [hold] {
+    std::lock_guard<std::mutex> wait(hold->lock);
+    hold->released = true;
+    hold->changed.notify_all();
+  };
+
+  AccountScreensGoTo(screens, SCREEN_aLGN, "");
+  auto* login = dynamic_cast<AccLoginCC*>(AccountScreensGetController(SCREEN_aLGN));
+  ASSERT_NE(login, nullptr);
+  login->Get(AccLoginW::NameOrEmail)->TextEditSetText("Bob");
+  login->Get(AccLoginW::Password)->TextEditSetText("s3cret!");
+  login->UpdateVisibility();
+  ASSERT_TRUE(login->SignIn());
+  Render();
+  auto frame = Render();
+  Save("AccountSigningIn");
+  EXPECT_TRUE(login->IsSigningIn());
+  EXPECT_GT(greyText(frame, 280, 322), 10);  // "Signing in..." on the disabled button
+  EXPECT_EQ(LightPixels(frame, 280, 322, 80, 18), 0);
+  EXPECT_FALSE(mwin->IsPopupOn());
+  screens->GoBack();
+
+  AccountScreensGoTo(screens, SCREEN_aARG, "");
+  auto* reg = dynamic_cast<AccRegCC*>(AccountScreensGetController(SCREEN_aARG));
+  ASSERT_NE(reg, nullptr);
+  reg->Get(AccRegW::Email)->TextEditSetText("newbie@example.com");
+  reg->Get(AccRegW::UserName)->TextEditSetText("Newbie");
+  reg->Get(AccRegW::Password)->TextEditSetText("pass!word");
+  reg->UpdateVisibility();
+  ASSERT_TRUE(reg->Register());
+  Render();
+  frame = Render();
+  Save("AccountRegistering");
+  EXPECT_TRUE(reg->IsRegistering());
+  EXPECT_GT(greyText(frame, 280, 412), 10);  // "Registering..." on the disabled button
+  EXPECT_EQ(LightPixels(frame, 280, 412, 80, 18), 0);
+  screens->GoBack();
+  // The dropped requests end before the program does.
+  release();
+  std::unique_lock<std::mutex> wait(hold->lock);
+  EXPECT_TRUE(hold->changed.wait_for(wait, std::chrono::seconds(20), [&] { return hold->answered == 2; }));
 }

@@ -43,10 +43,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -175,6 +178,17 @@ struct AccountScreensTest : testing::Test
     b->TextEditSetText(text);
   }
   UserClass* User() { return game->GetUser(1); }
+  // The game's frames until busy() is over (a request of a screen answered), at most about 30 s.
+  template <class Busy>
+  void FramesWhile(Busy busy)
+  {
+    for (int i = 0; i < 6000 && busy(); ++i)
+    {
+      game->Tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(busy()) << "no answer after 30 s";
+  }
   // Create on the provider choice: the registration screen, its first tick done (editing the e-mail).
   AccRegCC* OpenCreateAccount()
   {
@@ -308,6 +322,7 @@ TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
 
   // A wrong password leaves the player as it was.
   Press(login, login->Get(AccLoginW::Login));
+  FramesWhile([&] { return login->IsSigningIn(); });
   EXPECT_FALSE(User()->IsLoaded());
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aLGN);
   mwin->PopupCloseIfOn();
@@ -315,6 +330,7 @@ TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
   Type(login->Get(AccLoginW::Password), "s3cret!");
   Press(login, login->Get(AccLoginW::Password));
   Press(login, login->Get(AccLoginW::Login));
+  FramesWhile([&] { return login->IsSigningIn(); });
   ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
   EXPECT_STREQ(User()->GetDisplayName(0), "Bob");
   Account* account = User()->GetAccount();
@@ -328,6 +344,237 @@ TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
   for (const std::string& line : TestLogLines())
     EXPECT_EQ(line.find("s3cret!"), std::string::npos) << line;
+}
+
+// The service holds its answers to sign-ins ("ac=2") and registrations ("ac=1") until Release, as a far
+// or busy server does: the requests reach it and wait there. Other requests are answered at once.
+// The service holds its answers to sign-ins ("ac=2") and registrations ("ac=1") until Release, as a far
+// or busy server does: the requests reach it and wait there. Other requests are answered at once, and so
+// is every request once released (the route outlives this object).
+class HeldPasswordAnswers
+{
+public:
+  explicit HeldPasswordAnswers(TestWebService& service) : state(std::make_shared<State>())
+  {
+    service.AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [state = state, &service](const TestHttpRequest& r) {
+      const auto form = TestWebService::DecodeForm(r.method == "POST" ? r.body : r.query);
+      const bool password = form.count("ac") && (form.at("ac") == "1" || form.at("ac") == "2");
+      if (password)
+      {
+        std::unique_lock<std::mutex> hold(state->lock);
+        ++state->held;
+        // Bounded, so that a game that waits for the answer on its main thread is not held for ever.
+        state->changed.wait_for(hold, std::chrono::seconds(20), [&] { return state->released; });
+      }
+      const WebReply answer = service.Core().Handle(WebRequest{r.method, r.path, r.query, r.body, "127.0.0.1"});
+      if (password)
+      {
+        std::lock_guard<std::mutex> hold(state->lock);
+        ++state->answered;
+      }
+      TestHttpReply reply;
+      reply.status = answer.status;
+      reply.body = answer.body;
+      reply.contentType = answer.contentType;
+      return reply;
+    });
+  }
+  ~HeldPasswordAnswers() { Release(); }
+  void Release()
+  {
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->released = true;
+    state->changed.notify_all();
+  }
+  int Held()
+  {
+    std::lock_guard<std::mutex> hold(state->lock);
+    return state->held;
+  }
+  int Answered()
+  {
+    std::lock_guard<std::mutex> hold(state->lock);
+    return state->answered;
+  }
+
+private:
+  struct State
+  {
+    std::mutex lock;
+    std::condition_variable changed;
+    int held = 0, answered = 0;
+    bool released = false;
+  };
+  std::shared_ptr<State> state;
+};
+
+// Waits until the account layer's thread has done every request handed to it before: a sign-in of its
+// own, which it takes after them, is answered.
+void DrainAccountThread()
+{
+  std::shared_ptr<AccountPasswordRequest> marker = AccountPasswordRequest::StartSignIn(nullptr, "Bob", "s3cret!", 0);
+  ASSERT_NE(marker, nullptr);
+  AccountPasswordRequest::SendInBackground(marker);
+  for (int i = 0; i < 6000 && !marker->Done(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(marker->Done());
+}
+
+// A sign-in the service is slow to answer: the game's frames go on while it holds the answer, the screen
+// shows the sign-in under way and takes no second press; the answer, when it comes, signs the player in
+// as before.
+TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
+{
+  ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  HeldPasswordAnswers held(service);
+  AccountScreensGoTo(screens, SCREEN_aLGN, "");
+  auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
+  ASSERT_NE(login, nullptr);
+  Type(login->Get(AccLoginW::NameOrEmail), "Bob");
+  Press(login, login->Get(AccLoginW::NameOrEmail));
+  Type(login->Get(AccLoginW::Password), "s3cret!");
+  Press(login, login->Get(AccLoginW::Password));
+  Press(login, login->Get(AccLoginW::Login));
+  ASSERT_TRUE(login->IsSigningIn());
+  FramesWhile([&] { return held.Held() == 0; });
+
+  // Frames while the service holds the answer, a press of Sign in among them.
+  constexpr int kFrames = 40;
+  for (int frame = 0; frame < kFrames; ++frame)
+  {
+    game->Tick();
+    if (frame == kFrames / 2)
+      Press(login, login->Get(AccLoginW::Login));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  EXPECT_TRUE(login->IsSigningIn());
+  EXPECT_FALSE(login->Get(AccLoginW::Login)->IsEnabled());
+  EXPECT_STREQ(login->Get(AccLoginW::Login)->GetTextP(), "Signing in...");
+  EXPECT_FALSE(login->Get(AccLoginW::Password)->IsEnabled());
+  EXPECT_FALSE(User()->IsLoaded());
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aLGN);
+
+  held.Release();
+  FramesWhile([&] { return login->IsSigningIn(); });
+  ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
+  EXPECT_STREQ(User()->GetDisplayName(0), "Bob");
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+  EXPECT_EQ(held.Held(), 1) << "the second press asked again";
+}
+
+// A busy service ("X NODB") is asked again after its waits (about 3.5 s in all) on the account layer's
+// thread: the frames go on through them, and the last answer signs the player in.
+TEST_F(AccountScreensTest, ABusyServiceIsAskedAgainWhileTheFramesGoOn)
+{
+  ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  std::atomic<int> signIns{0};
+  service.AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [&](const TestHttpRequest& request) {
+    const auto form = TestWebService::DecodeForm(request.method == "POST" ? request.body : request.query);
+    TestHttpReply reply;
+    if (form.count("ac") && form.at("ac") == "2" && ++signIns < 4)
+    {
+      reply.body = "X NODB";
+      return reply;
+    }
+    const WebReply answer =
+        service.Core().Handle(WebRequest{request.method, request.path, request.query, request.body, "127.0.0.1"});
+    reply.status = answer.status;
+    reply.body = answer.body;
+    reply.contentType = answer.contentType;
+    return reply;
+  });
+  AccountScreensGoTo(screens, SCREEN_aLGN, "");
+  auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
+  ASSERT_NE(login, nullptr);
+  Type(login->Get(AccLoginW::NameOrEmail), "Bob");
+  Type(login->Get(AccLoginW::Password), "s3cret!");
+  login->UpdateVisibility();
+  ASSERT_TRUE(login->SignIn());
+  int frames = 0;
+  FramesWhile([&] { return login->IsSigningIn() && ++frames; });
+  // A frame takes milliseconds here: the waits hold hundreds of them.
+  EXPECT_GT(frames, 50);
+  EXPECT_EQ(signIns, 4);
+  ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
+  EXPECT_STREQ(User()->GetDisplayName(0), "Bob");
+}
+
+// Leaving the screens while the service holds the answer: Back from a registration, Back from a
+// sign-in, and the game's end. Each way drops the answer alike: no player is made, nothing is told, and
+// the screens entered afterwards work as before.
+TEST_F(AccountScreensTest, LeavingWhileTheServiceHoldsTheAnswerDropsIt)
+{
+  service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  {
+    HeldPasswordAnswers held(service);
+    auto* reg = OpenCreateAccount();
+    ASSERT_NE(reg, nullptr);
+    Type(reg->Get(AccRegW::Email), "newbie@example.com");
+    Type(reg->Get(AccRegW::UserName), "Newbie");
+    Type(reg->Get(AccRegW::Password), "pass!word");
+    reg->UpdateVisibility();
+    Press(reg, reg->Get(AccRegW::Create));
+    ASSERT_TRUE(reg->IsRegistering());
+    EXPECT_STREQ(reg->Get(AccRegW::Create)->GetTextP(), "Registering...");
+    FramesWhile([&] { return held.Held() == 0; });
+    AccountScreensClearLastMessage();
+    ASSERT_EQ(reg->ButtonsCallback(reg->GetWindowP()->GetHideButton(), nullptr), 1);
+    EXPECT_FALSE(reg->IsRegistering());
+    EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aNSL);
+
+    // The sign-in screen, left the same way.
+    AccountScreensGoTo(screens, SCREEN_aLGN, "");
+    auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
+    ASSERT_NE(login, nullptr);
+    Type(login->Get(AccLoginW::NameOrEmail), "Bob");
+    Type(login->Get(AccLoginW::Password), "s3cret!");
+    login->UpdateVisibility();
+    ASSERT_TRUE(login->SignIn());
+    ASSERT_EQ(login->ButtonsCallback(login->GetWindowP()->GetHideButton(), nullptr), 1);
+    EXPECT_FALSE(login->IsSigningIn());
+
+    held.Release();
+    ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+    for (int i = 0; i < 10; ++i)
+      game->Tick();
+  }
+  // The service made the account; the game dropped the answers.
+  EXPECT_TRUE(service.HasAccount("Newbie"));
+  EXPECT_FALSE(User()->IsLoaded());
+  EXPECT_STREQ(AccountScreensLastMessage(), "");
+  EXPECT_FALSE(mwin->IsPopupOn());
+
+  // Entered again, the screen shows no sign-in under way and signs in.
+  AccountScreensGoTo(screens, SCREEN_aLGN, "");
+  auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
+  ASSERT_NE(login, nullptr);
+  EXPECT_STREQ(login->Get(AccLoginW::Login)->GetTextP(), "Sign in");
+  Type(login->Get(AccLoginW::NameOrEmail), "Bob");
+  Type(login->Get(AccLoginW::Password), "s3cret!");
+  login->UpdateVisibility();
+  ASSERT_TRUE(login->SignIn());
+  FramesWhile([&] { return login->IsSigningIn(); });
+  ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
+
+  // The game ends while a sign-in is held: the answer comes to no screen.
+  HeldPasswordAnswers held(service);
+  AccountScreensGoTo(screens, SCREEN_aLGN, "");
+  login = Screen<AccLoginCC>(SCREEN_aLGN);
+  ASSERT_NE(login, nullptr);
+  Type(login->Get(AccLoginW::NameOrEmail), "Bob");
+  Type(login->Get(AccLoginW::Password), "s3cret!");
+  login->UpdateVisibility();
+  ASSERT_TRUE(login->SignIn());
+  for (int i = 0; i < 6000 && held.Held() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  delete std::exchange(game, nullptr);
+  main_game = nullptr;
+  held.Release();
+  ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
 }
 
 // The operator's password change ends the account's sign-in. At the next start (only the saved renewal
@@ -387,6 +634,7 @@ TEST_F(AccountScreensTest, AnEndedSignInIsOfferedAgainByNetworkGameWhileTheFrame
     Type(login->Get(AccLoginW::Password), "s3cret!");
     Press(login, login->Get(AccLoginW::Password));
     Press(login, login->Get(AccLoginW::Login));
+    FramesWhile([&] { return login->IsSigningIn(); });
   };
   AccountScreensGoTo(screens, SCREEN_aLGN, "");
   auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
@@ -487,6 +735,7 @@ TEST_F(AccountScreensTest, RegistrationCreatesTheAccountAndAPlayerWithTheUploade
   reg->SetPhotoPath(photo.c_str());
 
   Press(reg, reg->Get(AccRegW::Create));
+  FramesWhile([&] { return reg->IsRegistering(); });
   ASSERT_TRUE(service.HasAccount("Newbie")) << AccountScreensLastMessage();
   TestWebAccount made = service.Account("Newbie");
   EXPECT_EQ(made.email, "newbie@example.com");
