@@ -121,8 +121,6 @@ constexpr auto kStopFlushBound = std::chrono::seconds(1);
 // milliseconds on a server's processor, so the last in a full queue still has its answer within seconds,
 // far inside the game's 15 s.
 constexpr int kPasswordQueuePerWorker = 64;
-// The niceness of the workers that hash passwords (the others keep the service's own).
-constexpr int kHashNiceness = 10;
 
 // How many refusals of one kind a minute are logged one by one before the minute's summary counts them.
 constexpr int kRefusalsLoggedAtOnce = 3;
@@ -248,9 +246,9 @@ struct WebHttpServer::Impl
   HttpClock::time_point minuteStart = HttpClock::now();
 
   // The workers' queues, the counts in hand and stopping. Costly requests (options.costly: a sign-in's
-  // password hash) have workers of their own, two fewer than the processors and at a lower priority, and
-  // the quick ones theirs, so a crowd signing in never makes a score submission wait behind their hashes. The costly queue (the
-  // password queue) is bounded and fair: the next request taken is the one whose sender and account have
+  // password hash) have workers of their own, two fewer than the processors, and the quick ones
+  // theirs, so a crowd signing in never makes a score submission wait behind their hashes. The costly
+  // queue (the password queue) is bounded and fair: the next request taken is the one whose sender and account have
   // the fewest others waiting (the oldest of those), so one lone sign-in goes before a crowd's, however
   // many addresses the crowd has; when it is full a newcomer lighter than its heaviest sender takes that
   // sender's newest place, and anyone else is told to try again.
@@ -529,11 +527,6 @@ struct WebHttpServer::Impl
 
   void Work(bool hashes)
   {
-    // The hashes yield the processors to the event loops and the quick requests whenever both want them:
-    // a crowd's hashes on every processor left the loops' and the quick workers' wake-ups queued behind
-    // them, tens to hundreds of milliseconds on a busy machine. Raising a thread's niceness needs no right.
-    if (hashes)
-      setpriority(PRIO_PROCESS, id_t(gettid()), webhttp::kHashNiceness);
     for (;;)
     {
       webhttp::Exchange* exchange = nullptr;

@@ -46,7 +46,7 @@ struct WebHttpOptions
   int requestsPerSecond = 50;
   int workers = 0;  // 0: one per processor the service may run on (EngMiscAllowedCpus), at least four
   // Whether a request costs much work (a password hash: WebRequestHashes): such requests have workers of
-  // their own at a lower priority, and leave two of the service's processors to the quick ones. Unset:
+  // their own, and leave two of the service's processors to the quick ones. Unset:
   // every request is quick.
   std::function<bool(const WebRequest&)> costly;
   // The costly requests that may wait (0: 64 per worker that may take them); past it the heaviest sender
