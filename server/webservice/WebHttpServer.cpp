@@ -128,6 +128,14 @@ constexpr int kLibraryLinesPerMinute = 5;
 // The slowest an answer may be read: a player on the poorest line still reads the largest answer (an
 // avatar of 1 MiB) in about two minutes; a client that reads slower holds a connection for nothing.
 constexpr size_t kAnswerFloorBytesPerSecond = 8 * 1024;
+// A newcomer refused at the cap in all is held this long before its connection is closed, in a waiting
+// room of an eighth of the cap (kWaitingRoomLeast at least): a sender that reconnects as soon as it is
+// refused (slow heads reopened when cut) was refused thousands of times a second, each an accept and a
+// close in the event loops and a connect in the listen queue ahead of the players'. Past the room a
+// newcomer is refused at once, as before.
+constexpr auto kWaitingHold = std::chrono::seconds(1);
+constexpr int kWaitingRoomShare = 8;
+constexpr int kWaitingRoomLeast = 64;
 
 // A connection as the server tracks it (libmicrohttpd's socket context).
 struct Tracked
@@ -143,10 +151,12 @@ struct Tracked
   double patience = 1.0;
   std::string network;  // the wider network it counts in (WebSenderNetwork)
   // The counts of its address and its network (the server's perAddress and perNetwork entries, which
-  // stay while a connection of theirs is open): the give-way search reads them for every connection.
+  // stay while a connection of theirs is open and not cut): the give-way search reads them for every
+  // connection. Null once it is cut.
   int* addressHeld = nullptr;
   int* networkHeld = nullptr;
   bool whole = false;       // its current request has arrived whole (in the workers' hands or answered)
+  bool waiting = false;     // refused at the cap in all, held in the waiting room: counted in no cap
   bool cut = false;         // shut down by the sweep, or to make way for a newcomer
   // Its answer is being written: since when, and how long it is.
   bool answering = false;
@@ -206,6 +216,7 @@ struct WebHttpServer::Impl
   static int MostHeld(const std::map<int, int>& holding) { return holding.empty() ? 0 : holding.rbegin()->first; }
   int total = 0;
   int cutOpen = 0;  // connections cut whose close the library has not reported yet
+  int waitingRoom = 0, waitingRoomCap = webhttp::kWaitingRoomLeast;  // held in the waiting room (Tracked::waiting)
   // Each sender's requests: a bucket of requestsPerSecond tokens a second holding ten seconds' worth, so
   // that a burst of a game's requests passes and a flood on kept-alive connections is answered 429.
   struct Bucket
@@ -235,9 +246,9 @@ struct WebHttpServer::Impl
   HttpClock::time_point minuteStart = HttpClock::now();
 
   // The workers' queues, the counts in hand and stopping. Costly requests (options.costly: a sign-in's
-  // password hash) leave two workers to the quick ones, and a worker takes a quick request first, so a
-  // crowd signing in never makes a score submission wait behind their hashes. The costly queue (the
-  // password queue) is bounded and fair: the next request taken is the one whose sender and account have
+  // password hash) have workers of their own, two fewer than the processors, and the quick ones
+  // theirs, so a crowd signing in never makes a score submission wait behind their hashes. The costly
+  // queue (the password queue) is bounded and fair: the next request taken is the one whose sender and account have
   // the fewest others waiting (the oldest of those), so one lone sign-in goes before a crowd's, however
   // many addresses the crowd has; when it is full a newcomer lighter than its heaviest sender takes that
   // sender's newest place, and anyone else is told to try again.
@@ -482,18 +493,18 @@ struct WebHttpServer::Impl
     return kQueued;
   }
 
-  // The next job a worker may take (quick ones first, then the lightest sender's costly one); null when
-  // none. Holds jobsLock.
-  webhttp::Exchange* NextJobLocked(bool* costly)
+  // The next job a worker may take (a quick one, or for a hashing worker the lightest sender's costly
+  // one); null when none. Holds jobsLock.
+  webhttp::Exchange* NextJobLocked(bool hashes, bool* costly)
   {
     webhttp::Exchange* exchange = nullptr;
     *costly = false;
-    if (!quickJobs.empty())
+    if (!hashes && !quickJobs.empty())
     {
       exchange = quickJobs.front();
       quickJobs.pop_front();
     }
-    else if (!costlyJobs.empty() && costlyInHand < costlyWorkers)
+    else if (hashes && !costlyJobs.empty() && costlyInHand < costlyWorkers)
     {
       auto lightest = costlyJobs.begin();
       int least = WeightLocked(**lightest);
@@ -514,7 +525,7 @@ struct WebHttpServer::Impl
     return exchange;
   }
 
-  void Work()
+  void Work(bool hashes)
   {
     for (;;)
     {
@@ -523,7 +534,7 @@ struct WebHttpServer::Impl
       WebRequest request;
       {
         std::unique_lock<std::mutex> guard(jobsLock);
-        jobsWake.wait(guard, [&] { return workersEnd || (exchange = NextJobLocked(&costly)) != nullptr; });
+        jobsWake.wait(guard, [&] { return workersEnd || (exchange = NextJobLocked(hashes, &costly)) != nullptr; });
         if (!exchange)
           return;
         // The worker's own copy: a stop may answer the exchange and the library free it meanwhile.
@@ -565,9 +576,14 @@ struct WebHttpServer::Impl
 
   // ---- 3. libmicrohttpd's callbacks --------------------------------------------------------------
 
+  // Whether the connection OnAccept let in last on this thread goes to the waiting room: the library
+  // reports its start (OnConnection) on the thread that accepted it, right after.
+  static inline thread_local bool t_toWaitingRoom = false;
+
   static MHD_Result OnAccept(void* self, const sockaddr* address, socklen_t)
   {
     Impl& s = *static_cast<Impl*>(self);
+    t_toWaitingRoom = false;
     std::string shown = PeerText(address);
     std::string key = AddressKey(shown);
     std::lock_guard<std::mutex> guard(s.lock);
@@ -589,20 +605,43 @@ struct WebHttpServer::Impl
       if (!yielding)
       {
         s.RefusedLocked(webhttp::kInAll, key);
-        return MHD_NO;
+        if (s.waitingRoom >= s.waitingRoomCap)
+          return MHD_NO;
+        t_toWaitingRoom = true;
+        return MHD_YES;
       }
       s.CutLocked(yielding, webhttp::kGaveWay);
     }
     return MHD_YES;
   }
 
-  // Shuts a connection's socket down (the library then closes it on its own thread). Holds lock.
+  // Shuts a connection's socket down (the library then closes it on its own thread). Its place counts
+  // against its address and network no more from here: a sender that reconnects at once when cut (as slow
+  // heads do) is taken the first time, not refused again and again until the library has reported the
+  // close, each refusal an accept and a close in the loops and a connect queued ahead of other senders'.
+  // Holds lock.
   void CutLocked(webhttp::Tracked* tracked, webhttp::Refusal why)
   {
-    RefusedLocked(why, tracked->key);  // logged first: the client sees the end at once
+    if (!tracked->waiting)  // a waiting one was counted when it was let in
+      RefusedLocked(why, tracked->key);  // logged first: the client sees the end at once
     shutdown(tracked->fd, SHUT_RDWR);
     tracked->cut = true;
+    if (tracked->waiting)
+      return;
     cutOpen++;
+    ReleaseLocked(tracked);
+  }
+
+  // Takes a connection out of its address's and network's counts. Holds lock.
+  void ReleaseLocked(webhttp::Tracked* tracked)
+  {
+    Holds(addressesHolding, *tracked->addressHeld, *tracked->addressHeld - 1);
+    Holds(networksHolding, *tracked->networkHeld, *tracked->networkHeld - 1);
+    if (--*tracked->addressHeld <= 0)
+      perAddress.erase(tracked->key);
+    if (--*tracked->networkHeld <= 0)
+      perNetwork.erase(tracked->network);
+    tracked->addressHeld = tracked->networkHeld = nullptr;
   }
 
   // The connection that gives way to a newcomer when every place is taken: one whose request is not whole
@@ -617,7 +656,7 @@ struct WebHttpServer::Impl
     std::pair<int, int> most;
     for (webhttp::Tracked* tracked : connections)
     {
-      if (tracked->whole || tracked->cut || tracked->fd < 0 || tracked->shown == proxy)
+      if (tracked->whole || tracked->cut || tracked->waiting || tracked->fd < 0 || tracked->shown == proxy)
         continue;
       std::pair<int, int> held{*tracked->networkHeld, *tracked->addressHeld};
       if (!chosen || held > most || (held == most && tracked->since < chosen->since))
@@ -656,8 +695,16 @@ struct WebHttpServer::Impl
       tracked->network = WebSenderNetwork(tracked->shown);
       tracked->since = HttpClock::now();
       tracked->patience = DrawPatience();
+      tracked->waiting = t_toWaitingRoom;
+      t_toWaitingRoom = false;
       std::lock_guard<std::mutex> guard(s.lock);
       s.connections.insert(tracked);
+      *context = tracked;
+      if (tracked->waiting)
+      {
+        s.waitingRoom++;
+        return;
+      }
       tracked->addressHeld = &s.perAddress[tracked->key];
       tracked->networkHeld = &s.perNetwork[tracked->network];
       Holds(s.addressesHolding, *tracked->addressHeld, *tracked->addressHeld + 1);
@@ -665,21 +712,22 @@ struct WebHttpServer::Impl
       ++*tracked->addressHeld;
       ++*tracked->networkHeld;
       s.total++;
-      *context = tracked;
     }
     else if (code == MHD_CONNECTION_NOTIFY_CLOSED && *context)
     {
       auto* tracked = static_cast<webhttp::Tracked*>(*context);
       std::lock_guard<std::mutex> guard(s.lock);
       s.connections.erase(tracked);
-      Holds(s.addressesHolding, *tracked->addressHeld, *tracked->addressHeld - 1);
-      Holds(s.networksHolding, *tracked->networkHeld, *tracked->networkHeld - 1);
-      if (--*tracked->addressHeld <= 0)
-        s.perAddress.erase(tracked->key);
-      if (--*tracked->networkHeld <= 0)
-        s.perNetwork.erase(tracked->network);
-      s.cutOpen -= tracked->cut;
-      s.total--;
+      if (tracked->waiting)
+        s.waitingRoom--;
+      else
+      {
+        if (tracked->cut)
+          s.cutOpen--;
+        else
+          s.ReleaseLocked(tracked);
+        s.total--;
+      }
       delete tracked;
       *context = nullptr;
     }
@@ -710,6 +758,8 @@ struct WebHttpServer::Impl
     case webhttp::Exchange::kFresh:
     {
       exchange->stage = webhttp::Exchange::kRefused;
+      if (tracked.waiting)  // refused at the cap: told so at once if its request is whole before its close
+        return s.Answer(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "", "text/plain", true);
       if (MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr) > s.options.headLines)
       {
         s.Refused(webhttp::kHead, tracked.key);
@@ -868,7 +918,12 @@ struct WebHttpServer::Impl
       {
         if (tracked->cut || tracked->fd < 0)
           continue;
-        if (!tracked->whole &&
+        if (tracked->waiting)
+        {
+          if (now - tracked->since > webhttp::kWaitingHold)
+            CutLocked(tracked, webhttp::kInAll);  // not counted again
+        }
+        else if (!tracked->whole &&
             now - tracked->since >
                 (shortened ? std::chrono::duration_cast<HttpClock::duration>(deadline * tracked->patience) : deadline))
           CutLocked(tracked, webhttp::kDeadline);
@@ -979,8 +1034,13 @@ bool WebHttpServer::Start(std::string* why)
     setrlimit(RLIMIT_NOFILE, &files);
     getrlimit(RLIMIT_NOFILE, &files);
   }
-  if (files.rlim_cur != RLIM_INFINITY && rlim_t(o.connections) + 64 > files.rlim_cur)
-    o.connections = std::max(16, int(files.rlim_cur) - 64);
+  s.waitingRoomCap = std::max(webhttp::kWaitingRoomLeast, o.connections / webhttp::kWaitingRoomShare);
+  if (files.rlim_cur != RLIM_INFINITY && rlim_t(o.connections + s.waitingRoomCap) + 64 > files.rlim_cur)
+  {
+    const int descriptors = int(files.rlim_cur) - 64;
+    s.waitingRoomCap = std::max(1, std::min(s.waitingRoomCap, descriptors / (webhttp::kWaitingRoomShare + 1)));
+    o.connections = std::max(16, descriptors - s.waitingRoomCap);
+  }
   if (!s.Listen(why))
     return false;
 
@@ -993,7 +1053,7 @@ bool WebHttpServer::Start(std::string* why)
       {MHD_OPTION_EXTERNAL_LOGGER, intptr_t(&Impl::OnLibraryLine), &s},  // first, or it misses the others' lines
       {MHD_OPTION_LISTEN_SOCKET, s.listenFd, nullptr},
       // The caps are this server's (OnAccept); the library's limit is only a backstop, split between its loops.
-      {MHD_OPTION_CONNECTION_LIMIT, intptr_t(o.connections) + 64 * intptr_t(loops), nullptr},
+      {MHD_OPTION_CONNECTION_LIMIT, intptr_t(o.connections + s.waitingRoomCap) + 64 * intptr_t(loops), nullptr},
       {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(o.headBytes), nullptr},
       {MHD_OPTION_CONNECTION_TIMEOUT, o.idleSeconds, nullptr},
       {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&Impl::OnConnection), &s},
@@ -1024,12 +1084,12 @@ bool WebHttpServer::Start(std::string* why)
     std::lock_guard<std::mutex> guard(s.lock);
     s.daemon = daemon;
   }
-  // Two processors (and two workers) are always the quick requests' and the loops': a crowd signing in
-  // never makes a score submission wait for a core behind its hashes.
+  // Two processors are always the quick requests' and the loops': a crowd signing in never makes a score
+  // submission wait for a core behind its hashes. The quick requests keep all their workers.
   s.costlyWorkers = std::max(1, std::min(workers, cores) - 2);
   s.passwordQueue = o.passwordQueue > 0 ? o.passwordQueue : webhttp::kPasswordQueuePerWorker * s.costlyWorkers;
-  for (int i = 0; i < workers; i++)
-    s.workers.emplace_back([&s] { s.Work(); });
+  for (int i = 0; i < workers + s.costlyWorkers; i++)
+    s.workers.emplace_back([&s, hashes = i >= workers] { s.Work(hashes); });
   s.sweeper = std::thread([&s] { s.Sweep(); });
   return true;
 }

@@ -45,9 +45,9 @@ struct WebHttpOptions
   // once; past it answered 429 (0: no bound). A game sends a few a minute.
   int requestsPerSecond = 50;
   int workers = 0;  // 0: one per processor the service may run on (EngMiscAllowedCpus), at least four
-  // Whether a request costs much work (a password hash: WebRequestHashes): such requests leave two workers
-  // and two of the service's processors to the quick ones, and quick ones go first. Unset: every request
-  // is quick.
+  // Whether a request costs much work (a password hash: WebRequestHashes): such requests have workers of
+  // their own, and leave two of the service's processors to the quick ones. Unset:
+  // every request is quick.
   std::function<bool(const WebRequest&)> costly;
   // The costly requests that may wait (0: 64 per worker that may take them); past it the heaviest sender
   // gives way to a lighter one, or the newcomer is answered WebBusyReply.

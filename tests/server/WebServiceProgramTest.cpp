@@ -431,6 +431,7 @@ TEST(WebServiceAbuse, SlowHeadsFromManyAddressesGiveWayToNewcomers)
   ASSERT_TRUE(service.registered) << service.Log();
   std::atomic<bool> done{false};
   std::atomic<int> reopened{0};
+  const auto start = std::chrono::steady_clock::now();
   std::thread holders([&] { TestHoldSlowHeads(service.port, Sender, kSenders, kPerAddress, done, &reopened); });
   std::this_thread::sleep_for(std::chrono::seconds(1));  // every place is held
   int answered = 0;
@@ -447,8 +448,13 @@ TEST(WebServiceAbuse, SlowHeadsFromManyAddressesGiveWayToNewcomers)
   }
   done = true;
   holders.join();
+  const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(answered, 10) << missed;
   EXPECT_GT(reopened.load(), 0);
+  // The 40 heads past the cap are held a second in the waiting room when refused, not refused as fast as
+  // they reconnect (thousands of accepts and closes a second): some 40 a second, with the deadline's cuts
+  // and the sign-ins' give-ways.
+  EXPECT_LT(reopened.load() / held, 400.0) << reopened.load() << " reopened in " << held << " s";
   EXPECT_NE(service.Log().find("to make way at the 48 connections in all"), std::string::npos) << service.Log();
   EXPECT_EQ(service.program.Stop(), 0);
 }
