@@ -128,8 +128,29 @@ TEST(MpNetPeerSeal, ForgedCommandsFromAConnectedAddressEndOnlyAPlainConnection)
     SCOPED_TRACE(sealed ? "sealed" : "plain");
     SealPair pair(sealed);
     ASSERT_TRUE(pair.Talks(1));
+    MpNetSealCounts before, counts;
+    pair.host.peer->GetSealCounts(&before);
+    const auto droppedAtLeast = [&](size_t n) {
+      return SealWait(
+        [&] {
+          pair.host.Poll();
+          pair.guest.Poll();
+          pair.host.peer->GetSealCounts(&counts);
+          return counts.failed - before.failed >= n;
+        },
+        10000);
+    };
+    // Sent a few at a time, each few taken in before the next: a burst of hundreds left unread on a busy
+    // machine overflows the host's receive buffer, and the kernel's drops never reach the seal's count.
+    size_t sent = 0;
     for (const std::vector<uint8_t>& d : ForgedEnetCommands())
+    {
       forger.Send(pair.guestAddress, pair.hostAddress, d);
+      if (sealed && ++sent % 16 == 0)
+      {
+        ASSERT_TRUE(droppedAtLeast(sent)) << counts.failed - before.failed << " of " << sent << " dropped";
+      }
+    }
     const auto ended = [&] {
       pair.host.Poll();
       pair.guest.Poll();
@@ -148,9 +169,7 @@ TEST(MpNetPeerSeal, ForgedCommandsFromAConnectedAddressEndOnlyAPlainConnection)
     EXPECT_EQ(pair.guest.lost, 0);
     for (const std::vector<uint8_t>& m : pair.host.messages)
       EXPECT_NE(m[0], 0xF0) << "a forged message reached the owner";
-    MpNetSealCounts counts;
-    pair.host.peer->GetSealCounts(&counts);
-    EXPECT_GE(counts.failed, ForgedEnetCommands().size());
+    EXPECT_TRUE(droppedAtLeast(ForgedEnetCommands().size())) << counts.failed - before.failed << " dropped";
     EXPECT_GT(counts.opened, 0u);
   }
 }
