@@ -372,6 +372,9 @@ bool ScriptedInput::Step(const std::string& line)
   {
     std::string name;
     in >> name;
+    int onlyIn = -1;
+    if (!(in >> onlyIn))
+      onlyIn = -1;
     const int key = EngPlatformKeyFromName(name.c_str());
     if (key == 0)
     {
@@ -380,6 +383,14 @@ bool ScriptedInput::Step(const std::string& line)
     }
     if (!keyDown)
     {
+      // A press meant for one state (Escape for the start-up logo) is not made once the game has left
+      // it: on a busy machine the logo can run out before the press goes in, and the press would then
+      // act on the screen after it.
+      if (onlyIn >= 0 && (!game || game->GetGameState() != onlyIn))
+      {
+        DebugInfo("Script> %s: not pressed, the game state is %d", line.c_str(), game ? int(game->GetGameState()) : -1);
+        return true;
+      }
       // In play the game swallows the keys for a few ticks after a match starts or a point ends, and
       // for ten after a key that acted (a player's press is lost there too): the press waits until the
       // game takes keys again.

@@ -15,6 +15,8 @@
 //                             keyboard device take it; in play the press waits until the game takes
 //                             keys (not in its swallowing ticks after a match start or a point), and
 //                             the key stays down for 0.1 s and at least two frames
+//   key <SDL key name> <n>    the same, pressed only while the game state is n (a step done without a
+//                             press once the game has left it)
 //   click <x> <y>             moves the pointer there and clicks the left button
 //   clickpixel <x> <y>        the same at a pixel of the window (a place measured in a screenshot)
 //   pointer <x> <y>           moves the system pointer there, as the player's hand does (what the

@@ -284,7 +284,7 @@ inline std::string GameRunScript(const std::string& home, const std::string& scr
   const std::string file = home + "/script" + tag + ".txt";
   // The start-up logo is skipped as a player skips it, with Escape while it shows: every run would
   // otherwise wait out its 4.4 s (the logo's own tests drive it on the test clock).
-  TestWriteFile(file, GameScaleScriptLimits("state " + std::to_string(GAME_STATE_LOGO) + "\nkey Escape\n" + script));
+  TestWriteFile(file, GameScaleScriptLimits("state " + std::to_string(GAME_STATE_LOGO) + "\nkey Escape " + std::to_string(GAME_STATE_LOGO) + "\n" + script));
   std::filesystem::remove(folder + "/LogFile.txt");
   GameProcess game;
   game.wrapper = wrapper;
