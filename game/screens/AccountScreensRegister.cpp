@@ -351,6 +351,12 @@ void AccRegCC::TickCB()
       Registered();
     return;
   }
+  if (uploading)
+  {
+    if (uploading->Done())
+      PhotoUploaded();
+    return;
+  }
   if (pictureStep == 1)
   {
     chooser.reset();
@@ -448,7 +454,7 @@ const char* AccRegCC::ChosenCountryCode()
 
 bool AccRegCC::Register()
 {
-  if (registering)
+  if (IsRegistering())
     return false;
   UpdateVisibility();
   if (const char* reason = AccountScreensCheckPassword(password))
@@ -490,10 +496,9 @@ bool AccRegCC::Registered()
   char emailInUse = 0;
   AccountPopupsMWin popups(mwin);
   const std::shared_ptr<AccountPasswordRequest> request = std::exchange(registering, nullptr);
-  ShowRegistering(false);
-  const std::string country = registeringCountry;
   if (!request || !request->Finish(&popups, 1, nullptr, &emailInUse))
   {
+    ShowRegistering(false);
     if (emailInUse)
     {
       mwin->PopupCloseIfOn();
@@ -509,10 +514,29 @@ bool AccRegCC::Registered()
   if (!photoPath.empty())
   {
     AccountScreensFlash(mwin, "Updating details...");
-    if (!Account_UploadAvatarToServer(userName, photoPath.c_str()))
-      AccountScreensTell(mwin, nullptr, "Your registration was successfull, but your photo could not be uploaded.", 0,
-                         true);
+    // The upload may take the web time-out: asked on the account layer's thread too, the button still
+    // showing the registration under way.
+    uploading = AccountAvatarUpload::Start(userName, photoPath.c_str());
+    if (uploading)
+    {
+      AccountAvatarUpload::SendInBackground(uploading);
+      return true;
+    }
   }
+  PhotoUploaded();
+  return true;
+}
+
+// The new account's photo sent (the upload done, refused before it was sent, or no photo chosen): the
+// player made from the registration.
+void AccRegCC::PhotoUploaded()
+{
+  const std::shared_ptr<AccountAvatarUpload> upload = std::exchange(uploading, nullptr);
+  ShowRegistering(false);
+  if (!photoPath.empty() && !(upload && upload->Finish()))
+    AccountScreensTell(mwin, nullptr, "Your registration was successfull, but your photo could not be uploaded.", 0,
+                       true);
+  const std::string country = registeringCountry;
   std::string photo = photoPath;
   std::string name = userName, mail = email, player = playerName;
   DestroyPhotoTexture();
@@ -521,7 +545,7 @@ bool AccRegCC::Registered()
   {
     AccountScreensTell(mwin, nullptr,
                        "Your registration was successfull, but your player could not be setup for the game.", 0, true);
-    return true;
+    return;
   }
   photoPath.clear();
   playerName[0] = 0;
@@ -531,7 +555,6 @@ bool AccRegCC::Registered()
     const std::string made = "Your account \"" + name + "\" is made, and you are signed in with it.";
     AccountScreensTell(mwin, "Account Made", made.c_str(), 0, false);
   }
-  return true;
 }
 
 void AccRegCC::RemoveVars()
@@ -539,6 +562,7 @@ void AccRegCC::RemoveVars()
   // Every way out (Back, Escape, a change of screen, the end) drops a registration under way with its
   // answer: the account layer's thread holds the request, never the screen.
   registering = nullptr;
+  uploading = nullptr;
   AccRegCollectionController::RemoveVars();
 }
 
@@ -719,7 +743,7 @@ void PasswordChangeAnswered(MWin* mwin, char result, void*)
 char AccRegCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
   // While the registration is with the service only leaving is taken (the form is what was sent).
-  if (registering && button && !button->IsHideButtonOfParentWindow())
+  if (IsRegistering() && button && !button->IsHideButtonOfParentWindow())
     return 1;
   if (!button)
     return 0;
