@@ -47,9 +47,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -346,40 +348,43 @@ TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
     EXPECT_EQ(line.find("s3cret!"), std::string::npos) << line;
 }
 
-// The service holds its answers to sign-ins ("ac=2") and registrations ("ac=1") until Release, as a far
-// or busy server does: the requests reach it and wait there. Other requests are answered at once.
-// The service holds its answers to sign-ins ("ac=2") and registrations ("ac=1") until Release, as a far
-// or busy server does: the requests reach it and wait there. Other requests are answered at once, and so
-// is every request once released (the route outlives this object).
-class HeldPasswordAnswers
+// The service holds its answers to the account script's requests of the forms given (their "ac") and to
+// every request of the paths given until Release, as a far or busy server does: the requests reach it and
+// wait there. Other requests are answered at once, and so is every request once released (the routes
+// outlive this object).
+class HeldAnswers
 {
 public:
-  explicit HeldPasswordAnswers(TestWebService& service) : state(std::make_shared<State>())
+  HeldAnswers(TestWebService& service, std::set<std::string> forms, std::vector<std::string> paths = {})
+    : state(std::make_shared<State>())
   {
-    service.AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [state = state, &service](const TestHttpRequest& r) {
-      const auto form = TestWebService::DecodeForm(r.method == "POST" ? r.body : r.query);
-      const bool password = form.count("ac") && (form.at("ac") == "1" || form.at("ac") == "2");
-      if (password)
-      {
-        std::unique_lock<std::mutex> hold(state->lock);
-        ++state->held;
-        // Bounded, so that a game that waits for the answer on its main thread is not held for ever.
-        state->changed.wait_for(hold, std::chrono::seconds(20), [&] { return state->released; });
-      }
-      const WebReply answer = service.Core().Handle(WebRequest{r.method, r.path, r.query, r.body, "127.0.0.1"});
-      if (password)
-      {
-        std::lock_guard<std::mutex> hold(state->lock);
-        ++state->answered;
-      }
-      TestHttpReply reply;
-      reply.status = answer.status;
-      reply.body = answer.body;
-      reply.contentType = answer.contentType;
-      return reply;
-    });
+    paths.push_back(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path);
+    for (const std::string& path : paths)
+      service.AddRoute(path, [state = state, &service, forms, path](const TestHttpRequest& r) {
+        const auto form = TestWebService::DecodeForm(r.method == "POST" ? r.body : r.query);
+        const bool account = path == WebServiceScript(WEB_SCRIPT_ACCOUNTS).path;
+        const bool held = !account || (form.count("ac") && forms.count(form.at("ac")));
+        if (held)
+        {
+          std::unique_lock<std::mutex> hold(state->lock);
+          ++state->held;
+          // Bounded, so that a game that waits for the answer on its main thread is not held for ever.
+          state->changed.wait_for(hold, std::chrono::seconds(20), [&] { return state->released; });
+        }
+        const WebReply answer = service.Core().Handle(WebRequest{r.method, r.path, r.query, r.body, "127.0.0.1"});
+        if (held)
+        {
+          std::lock_guard<std::mutex> hold(state->lock);
+          ++state->answered;
+        }
+        TestHttpReply reply;
+        reply.status = answer.status;
+        reply.body = answer.body;
+        reply.contentType = answer.contentType;
+        return reply;
+      });
   }
-  ~HeldPasswordAnswers() { Release(); }
+  ~HeldAnswers() { Release(); }
   void Release()
   {
     std::lock_guard<std::mutex> hold(state->lock);
@@ -408,6 +413,12 @@ private:
   std::shared_ptr<State> state;
 };
 
+// Sign-ins ("ac=2") and registrations ("ac=1") held.
+struct HeldPasswordAnswers : HeldAnswers
+{
+  explicit HeldPasswordAnswers(TestWebService& service) : HeldAnswers(service, {"1", "2"}) {}
+};
+
 // Waits until the account layer's thread has done every request handed to it before: a sign-in of its
 // own, which it takes after them, is answered.
 void DrainAccountThread()
@@ -420,14 +431,32 @@ void DrainAccountThread()
   ASSERT_TRUE(marker->Done());
 }
 
-// A sign-in the service is slow to answer: the game's frames go on while it holds the answer, the screen
-// shows the sign-in under way and takes no second press; the answer, when it comes, signs the player in
-// as before.
-TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
+// A sign-in the service is slow to answer, at each of its requests: the password ("ac=2"), the account's
+// details ("ac=5") and the avatar's download. The game's frames go on while the service holds the
+// answer, the screen shows the sign-in under way and takes no second press; the answer, when it comes,
+// signs the player in as before, the avatar with it.
+struct HeldSignIn
+{
+  const char* name;
+  std::set<std::string> forms;
+  std::vector<std::string> paths;
+};
+
+struct AccountScreensHeldSignInTest : AccountScreensTest, testing::WithParamInterface<HeldSignIn>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, AccountScreensHeldSignInTest,
+    testing::Values(HeldSignIn{"Password", {"2"}, {}}, HeldSignIn{"Details", {"5"}, {}},
+                    HeldSignIn{"Avatar", {}, {std::string(WebServiceScript(WEB_SCRIPT_AVATARS).path) + "/Bob.png"}}),
+    [](const testing::TestParamInfo<HeldSignIn>& info) { return std::string(info.param.name); });
+
+TEST_P(AccountScreensHeldSignInTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
 {
   ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
   EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
-  HeldPasswordAnswers held(service);
+  HeldAnswers held(service, GetParam().forms, GetParam().paths);
   AccountScreensGoTo(screens, SCREEN_aLGN, "");
   auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
   ASSERT_NE(login, nullptr);
@@ -460,6 +489,11 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
   FramesWhile([&] { return login->IsSigningIn(); });
   ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
   EXPECT_STREQ(User()->GetDisplayName(0), "Bob");
+  Account* account = User()->GetAccount();
+  ASSERT_NE(account, nullptr);
+  EXPECT_STREQ(account->GetRecord().email, "bob@example.com");
+  EXPECT_TRUE(EngFileExists(account->GetAvatarFullFilename().c_str(), 0));
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarDownload.png"), 0));
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
   EXPECT_EQ(held.Held(), 1) << "the second press asked again";
 }
@@ -547,6 +581,59 @@ TEST_F(AccountScreensTest, LeavingWhileTheServiceHoldsTheAnswerDropsIt)
   EXPECT_FALSE(User()->IsLoaded());
   EXPECT_STREQ(AccountScreensLastMessage(), "");
   EXPECT_FALSE(mwin->IsPopupOn());
+
+  // Past the password, left alike: Back while the service holds a new account's photo, and Back while it
+  // holds the account's details after a sign-in. (The account layer's thread takes one request at a
+  // time: each is released before the next, which would otherwise wait for it.)
+  {
+    HeldAnswers held(service, {}, {WebServiceScript(WEB_SCRIPT_UPLOAD_AVATAR).path});
+    std::string photo = TestMakeTempDir("leavephoto") + "/me.png";
+    TestWriteFile(photo, Png(40, 30));
+    auto* reg = OpenCreateAccount();
+    ASSERT_NE(reg, nullptr);
+    Type(reg->Get(AccRegW::Email), "photo@example.com");
+    Type(reg->Get(AccRegW::UserName), "Photo");
+    Type(reg->Get(AccRegW::Password), "pass!word");
+    reg->UpdateVisibility();
+    reg->SetPhotoPath(photo.c_str());
+    Press(reg, reg->Get(AccRegW::Create));
+    FramesWhile([&] { return held.Held() == 0; });
+    EXPECT_TRUE(service.HasAccount("Photo"));
+    EXPECT_TRUE(reg->IsRegistering());
+    EXPECT_STREQ(reg->Get(AccRegW::Create)->GetTextP(), "Registering...");
+    AccountScreensClearLastMessage();
+    ASSERT_EQ(reg->ButtonsCallback(reg->GetWindowP()->GetHideButton(), nullptr), 1);
+    EXPECT_FALSE(reg->IsRegistering());
+    held.Release();
+    ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+    for (int i = 0; i < 10; ++i)
+      game->Tick();
+    EXPECT_EQ(held.Answered(), 1);
+  }
+  {
+    HeldAnswers held(service, {"5"});
+    AccountScreensGoTo(screens, SCREEN_aLGN, "");
+    auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
+    ASSERT_NE(login, nullptr);
+    Type(login->Get(AccLoginW::NameOrEmail), "Bob");
+    Type(login->Get(AccLoginW::Password), "s3cret!");
+    login->UpdateVisibility();
+    ASSERT_TRUE(login->SignIn());
+    FramesWhile([&] { return held.Held() == 0; });
+    EXPECT_TRUE(login->IsSigningIn());
+    ASSERT_EQ(login->ButtonsCallback(login->GetWindowP()->GetHideButton(), nullptr), 1);
+    EXPECT_FALSE(login->IsSigningIn());
+
+    held.Release();
+    ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+    for (int i = 0; i < 10; ++i)
+      game->Tick();
+    EXPECT_EQ(held.Answered(), 1);
+  }
+  EXPECT_FALSE(User()->IsLoaded());
+  EXPECT_STREQ(AccountScreensLastMessage(), "");
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarDownload.png"), 0));
 
   // Entered again, the screen shows no sign-in under way and signs in.
   AccountScreensGoTo(screens, SCREEN_aLGN, "");
