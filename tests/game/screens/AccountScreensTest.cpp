@@ -47,6 +47,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -442,6 +443,8 @@ struct HeldSignIn
   std::vector<std::string> paths;
 };
 
+void PrintTo(const HeldSignIn& held, std::ostream* out) { *out << held.name; }
+
 struct AccountScreensHeldSignInTest : AccountScreensTest, testing::WithParamInterface<HeldSignIn>
 {
 };
@@ -473,12 +476,12 @@ TEST_P(AccountScreensHeldSignInTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
   for (int frame = 0; frame < kFrames; ++frame)
   {
     game->Tick();
-    if (frame == kFrames / 2)
+    if (frame == kFrames / 2 && login->IsSigningIn())
       Press(login, login->Get(AccLoginW::Login));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
-  EXPECT_TRUE(login->IsSigningIn());
+  ASSERT_TRUE(login->IsSigningIn());
   EXPECT_FALSE(login->Get(AccLoginW::Login)->IsEnabled());
   EXPECT_STREQ(login->Get(AccLoginW::Login)->GetTextP(), "Signing in...");
   EXPECT_FALSE(login->Get(AccLoginW::Password)->IsEnabled());
@@ -495,6 +498,47 @@ TEST_P(AccountScreensHeldSignInTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
   EXPECT_TRUE(EngFileExists(account->GetAvatarFullFilename().c_str(), 0));
   EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarDownload.png"), 0));
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+  EXPECT_EQ(held.Held(), 1) << "the second press asked again";
+}
+
+// A new account's photo the service is slow to take: the frames go on while it holds the upload, the
+// screen shows the registration under way and takes no press; once it answers, the player is made with
+// the photo and told so.
+TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsANewAccountsPhoto)
+{
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  HeldAnswers held(service, {}, {WebServiceScript(WEB_SCRIPT_UPLOAD_AVATAR).path});
+  std::string photo = TestMakeTempDir("heldphoto") + "/me.png";
+  TestWriteFile(photo, Png(40, 30));
+  auto* reg = OpenCreateAccount();
+  ASSERT_NE(reg, nullptr);
+  Type(reg->Get(AccRegW::Email), "newbie@example.com");
+  Type(reg->Get(AccRegW::UserName), "Newbie");
+  Type(reg->Get(AccRegW::Password), "pass!word");
+  reg->UpdateVisibility();
+  reg->SetPhotoPath(photo.c_str());
+  Press(reg, reg->Get(AccRegW::Create));
+  FramesWhile([&] { return held.Held() == 0; });
+
+  constexpr int kFrames = 40;
+  for (int frame = 0; frame < kFrames; ++frame)
+  {
+    game->Tick();
+    if (frame == kFrames / 2 && reg->IsRegistering())
+      Press(reg, reg->Get(AccRegW::Create));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  ASSERT_TRUE(reg->IsRegistering());
+  EXPECT_FALSE(reg->Get(AccRegW::Create)->IsEnabled());
+  EXPECT_STREQ(reg->Get(AccRegW::Create)->GetTextP(), "Registering...");
+  EXPECT_FALSE(User()->IsLoaded());
+
+  held.Release();
+  FramesWhile([&] { return reg->IsRegistering(); });
+  ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
+  EXPECT_STREQ(AccountScreensLastMessage(), "Your account \"Newbie\" is made, and you are signed in with it.");
+  EXPECT_EQ(service.Account("Newbie").avatarExt, "png");
   EXPECT_EQ(held.Held(), 1) << "the second press asked again";
 }
 
