@@ -161,6 +161,42 @@ char Account_IsExtraIdAvaliable(const char* extraId)
   return Account_IsEmailOrExtraIdAvaliable(nullptr, extraId);
 }
 
+std::shared_ptr<AccountAvailabilityCheck> AccountAvailabilityCheck::StartEmail(const char* email)
+{
+  if (!email || !email[0] || !Account_IsEmailValid(email))
+  {
+    DebugError(ENG_FN, "Invalid email.");
+    return nullptr;
+  }
+  std::shared_ptr<AccountAvailabilityCheck> check(new AccountAvailabilityCheck());
+  check->form = "ac=0&em=" + FormValue(email);
+  return check;
+}
+
+std::shared_ptr<AccountAvailabilityCheck> AccountAvailabilityCheck::StartName(const char* name)
+{
+  if (!name || !name[0])
+  {
+    DebugError(ENG_FN, "The name was not valid.");
+    return nullptr;
+  }
+  std::shared_ptr<AccountAvailabilityCheck> check(new AccountAvailabilityCheck());
+  check->form = "ac=0&un=" + FormValue(name);
+  return check;
+}
+
+void AccountAvailabilityCheck::SendInBackground(std::shared_ptr<AccountAvailabilityCheck> check)
+{
+  if (check)
+    Background().Run([check] { check->Send(); });
+}
+
+void AccountAvailabilityCheck::Send()
+{
+  answer = AvailabilityRequest(ENG_FN, form);
+  done.store(true, std::memory_order_release);
+}
+
 bool Account_ReadSignInAnswer(const std::string& reply, AccountSignInAnswer* out)
 {
   const size_t tokenEnd = 4 + ACCOUNT_TOKEN_LENGTH;

@@ -201,6 +201,27 @@ char Account_IsUserNameAvaliable(const char* name);
 char Account_IsEmailOrExtraIdAvaliable(const char* email, const char* extraId);
 char Account_IsEmailAvaliable(const char* email);
 char Account_IsExtraIdAvaliable(const char* extraId);
+// An availability check of an e-mail or a user name, as Account_IsEmailAvaliable and
+// Account_IsUserNameAvaliable ask it, on the account layer's thread (the registration form's checks as
+// each field is finished), as AccountPasswordRequest is: Start (main thread) null where those calls give
+// -1 without asking; Send (the account layer's thread with SendInBackground, or the caller's) asks; once
+// Done, Finish gives what those calls return (-1 before).
+class AccountAvailabilityCheck
+{
+public:
+  static std::shared_ptr<AccountAvailabilityCheck> StartEmail(const char* email);
+  static std::shared_ptr<AccountAvailabilityCheck> StartName(const char* name);
+  static void SendInBackground(std::shared_ptr<AccountAvailabilityCheck> check);
+  void Send();
+  bool Done() const { return done.load(std::memory_order_acquire); }
+  char Finish() const { return Done() ? answer : -1; }
+
+private:
+  AccountAvailabilityCheck() = default;
+  std::string form;  // made by Start
+  char answer = -1;  // written by Send before done
+  std::atomic<bool> done{false};
+};
 // Signs in with a name (or an e-mail when it holds '@') and a password: 1 when the service accepted them;
 // the session token is then kept and *statusOut (when given) is the account's status digit. A busy
 // service ("X NODB") is asked again after a short wait, a few times (waits of about 3.5 s in all, a note

@@ -14,8 +14,9 @@
 //
 // A successful sign-in or registration creates (or updates) the local player, gives it the account and
 // hands over to the game's after-load step. The sign-in and the registration with a password (with
-// the account's details and avatar, or the new account's photo, after them) are asked on the account
-// layer's thread while the frames go on; the other web requests block on the main thread until answered
+// the account's details and avatar, or the new account's photo, after them) and the registration form's
+// checks of the e-mail and the name are asked on the account layer's thread while the frames go on;
+// the other web requests block on the main thread until answered
 // or timed out (AccountWeb.h), after a flash popup telling the player what is happening. Passwords
 // follow the game's one rule (Account_IsPasswordValid, at least ACCOUNT_SCREENS_PASSWORD_MIN long) on
 // both the sign-in and registration screens; no password or token is ever logged.
@@ -256,6 +257,9 @@ public:
   // A registration is with the service, or the new account's photo after it (the button shows it and
   // takes no press).
   bool IsRegistering() const { return registering != nullptr || uploading != nullptr; }
+  // The e-mail or the user name just finished is being checked at the service (that field takes no
+  // typing, the form no press, until the answer).
+  bool IsChecking() const { return checking != nullptr; }
   void RemoveVars() override;
   // Edit mode: sends what changed (checkOnly: only tells whether something would change).
   bool ChangeCB(char checkOnly);
@@ -275,9 +279,15 @@ private:
 
   std::shared_ptr<AccountPasswordRequest> registering;
   std::shared_ptr<AccountAvatarUpload> uploading;  // the new account's photo
+  std::shared_ptr<AccountAvailabilityCheck> checking;  // the e-mail (step 3) or the name (step 6)
   std::string registeringCountry;
+  // Start the field's check: the local rules, then the service's answer in TickCB; false when refused
+  // at once.
   bool CheckEmail(bool quiet);
   bool CheckUserName();
+  bool EmailChecked(char free);
+  bool UserNameChecked(char free);
+  void ShowChecking(AccRegW field, bool on);
   void Leave();
   void ChangeEmail();
   void ChangeUserName();

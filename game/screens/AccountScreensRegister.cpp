@@ -268,7 +268,28 @@ bool AccRegCC::CheckEmail(bool quiet)
       AccountScreensTell(mwin, nullptr, "The email entered is not valid.", 2, true);
     return false;
   }
-  const char free = Account_IsEmailAvaliable(email);
+  // The service may take the web time-out to answer: the frames go on meanwhile.
+  checking = AccountAvailabilityCheck::StartEmail(email);
+  if (!checking)
+    return EmailChecked(-1);
+  AccountAvailabilityCheck::SendInBackground(checking);
+  ShowChecking(W::Email, true);
+  return true;
+}
+
+void AccRegCC::ShowChecking(AccRegW field, bool on)
+{
+  if (MWinButton* b = Get(field))
+  {
+    if (on && b->TextEditIsEditing())
+      b->TextEditTurnOffEditing(0);
+    on ? b->Disable() : b->Enable();
+  }
+}
+
+// The e-mail's check answered (1 free, 0 taken, -1 no answer): true when the form goes on.
+bool AccRegCC::EmailChecked(char free)
+{
   if (free == 0)
   {
     mwin->PopupCloseIfOn();
@@ -298,7 +319,17 @@ bool AccRegCC::CheckUserName()
     AccountScreensTell(mwin, nullptr, "Username is too short.", 2, true);
     return false;
   }
-  const char free = Account_IsUserNameAvaliable(userName);
+  checking = AccountAvailabilityCheck::StartName(userName);
+  if (!checking)
+    return UserNameChecked(-1);
+  AccountAvailabilityCheck::SendInBackground(checking);
+  ShowChecking(W::UserName, true);
+  return true;
+}
+
+// The name's check answered (1 free, 0 taken, -1 no answer): true when the form goes on.
+bool AccRegCC::UserNameChecked(char free)
+{
   if (free == 0)
   {
     AccountScreensTell(mwin, nullptr, "That user name is already taken.", 3, true);
@@ -357,6 +388,21 @@ void AccRegCC::TickCB()
       PhotoUploaded();
     return;
   }
+  if (checking)
+  {
+    if (checking->Done())
+    {
+      const bool emailStep = step == 3;
+      const char free = std::exchange(checking, nullptr)->Finish();
+      ShowChecking(emailStep ? W::Email : W::UserName, false);
+      if (emailStep)
+        step = EmailChecked(free) ? 4 : 0;
+      else
+        step = UserNameChecked(free) ? 7 : 0;
+      UpdateVisibility();
+    }
+    return;
+  }
   if (pictureStep == 1)
   {
     chooser.reset();
@@ -407,7 +453,11 @@ void AccRegCC::TickCB()
     StartEditing(Get(W::Email));
     break;
   case 3:
-    step = email[0] && CheckEmail(false) ? 4 : 0;
+    // Stays at 3 while the service checks the e-mail (TickCB takes the answer).
+    if (!email[0] || !CheckEmail(false))
+      step = 0;
+    else if (!checking)
+      step = 4;
     UpdateVisibility();
     break;
   case 4:
@@ -415,7 +465,11 @@ void AccRegCC::TickCB()
     StartEditing(Get(W::UserName));
     break;
   case 6:
-    step = userName[0] && CheckUserName() ? 7 : 0;
+    // Stays at 6 while the service checks the name (TickCB takes the answer).
+    if (!userName[0] || !CheckUserName())
+      step = 0;
+    else if (!checking)
+      step = 7;
     UpdateVisibility();
     break;
   case 7:
@@ -563,6 +617,7 @@ void AccRegCC::RemoveVars()
   // answer: the account layer's thread holds the request, never the screen.
   registering = nullptr;
   uploading = nullptr;
+  checking = nullptr;
   AccRegCollectionController::RemoveVars();
 }
 
@@ -743,7 +798,7 @@ void PasswordChangeAnswered(MWin* mwin, char result, void*)
 char AccRegCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
   // While the registration is with the service only leaving is taken (the form is what was sent).
-  if (IsRegistering() && button && !button->IsHideButtonOfParentWindow())
+  if ((IsRegistering() || IsChecking()) && button && !button->IsHideButtonOfParentWindow())
     return 1;
   if (!button)
     return 0;

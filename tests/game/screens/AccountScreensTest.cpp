@@ -386,6 +386,12 @@ public:
       });
   }
   ~HeldAnswers() { Release(); }
+  // The next requests held again, until Release.
+  void HoldAgain()
+  {
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->released = false;
+  }
   void Release()
   {
     std::lock_guard<std::mutex> hold(state->lock);
@@ -540,6 +546,59 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsANewAccountsPhoto)
   EXPECT_STREQ(AccountScreensLastMessage(), "Your account \"Newbie\" is made, and you are signed in with it.");
   EXPECT_EQ(service.Account("Newbie").avatarExt, "png");
   EXPECT_EQ(held.Held(), 1) << "the second press asked again";
+}
+
+// The registration form's checks at the service as each field is finished (the e-mail, then the name):
+// the frames go on while the service holds the answer, the field checked takes no typing and the form
+// no press; the answer moves the form on. Back while one is held drops it.
+TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsAFieldsCheck)
+{
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  HeldAnswers held(service, {"0"});
+  auto* reg = OpenCreateAccount();
+  ASSERT_NE(reg, nullptr);
+  Type(reg->Get(AccRegW::Email), "newbie@example.com");
+  Press(reg, reg->Get(AccRegW::Email));
+  // Each check held: frames with a press among them, then the field's state.
+  auto frames = [&](AccRegW field) {
+    const int before = held.Held();
+    reg->TickCB();
+    ASSERT_TRUE(reg->IsChecking());
+    FramesWhile([&] { return held.Held() == before; });
+    for (int frame = 0; frame < 40; ++frame)
+    {
+      game->Tick();
+      if (frame == 20 && reg->IsChecking())
+        Press(reg, reg->Get(AccRegW::Create));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(held.Answered(), before) << "the frames waited for the answer";
+    ASSERT_TRUE(reg->IsChecking());
+    EXPECT_FALSE(reg->Get(field)->IsEnabled());
+  };
+  ASSERT_NO_FATAL_FAILURE(frames(AccRegW::Email));
+  held.Release();
+  FramesWhile([&] { return reg->IsChecking(); });
+  EXPECT_TRUE(reg->Get(AccRegW::Email)->IsEnabled());
+  EXPECT_EQ(reg->GetStep(), 4u);  // on to the name
+  EXPECT_FALSE(mwin->IsPopupOn()) << AccountScreensLastMessage();
+
+  // The name's check held, and Back meanwhile: the answer comes to no screen.
+  held.HoldAgain();
+  reg->TickCB();
+  Type(reg->Get(AccRegW::UserName), "Newbie");
+  Press(reg, reg->Get(AccRegW::UserName));
+  ASSERT_NO_FATAL_FAILURE(frames(AccRegW::UserName));
+  AccountScreensClearLastMessage();
+  ASSERT_EQ(reg->ButtonsCallback(reg->GetWindowP()->GetHideButton(), nullptr), 1);
+  EXPECT_FALSE(reg->IsChecking());
+  held.Release();
+  ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+  for (int i = 0; i < 10; ++i)
+    game->Tick();
+  EXPECT_EQ(held.Answered(), 2);
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aNSL);
+  EXPECT_STREQ(AccountScreensLastMessage(), "");
 }
 
 // A busy service ("X NODB") is asked again after its waits (about 3.5 s in all) on the account layer's
@@ -1197,7 +1256,8 @@ TEST_F(AccountScreensTest, RegisteringATakenEmailOffersTheSignInWithThatEmail)
   Type(reg->Get(AccRegW::Email), "bob@example.com");
   Press(reg, reg->Get(AccRegW::Email));
   EXPECT_EQ(reg->GetStep(), 3u);
-  reg->TickCB();  // checks the e-mail at the service
+  reg->TickCB();  // asks the service about the e-mail
+  FramesWhile([&] { return reg->IsChecking(); });
   EXPECT_EQ(reg->GetStep(), 0u);
   ASSERT_TRUE(mwin->IsPopupOn());
   mwin->PopupCloseIfOn();
@@ -1328,7 +1388,8 @@ TEST_F(AccountScreensTest, AFailedEmailCheckStaysOnScreen)
   ASSERT_NE(reg, nullptr);
   Type(reg->Get(AccRegW::Email), "new@example.com");
   Press(reg, reg->Get(AccRegW::Email));
-  reg->TickCB();  // checks the e-mail at the service
+  reg->TickCB();  // asks the service about the e-mail
+  FramesWhile([&] { return reg->IsChecking(); });
   EXPECT_STREQ(AccountScreensLastMessage(), "A problem occurred trying to connect to the server.");
   ASSERT_TRUE(mwin->IsPopupOn());
   for (int i = 0; i < 10; ++i)
