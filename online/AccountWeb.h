@@ -4,7 +4,8 @@
 //
 // Each call is one blocking transfer on the calling thread (a fresh CurlInterface, WebServiceTimeoutSeconds
 // to connect and again to complete) and returns a simple result (the screens sign in and register
-// through AccountPasswordRequest, off the main thread); player-facing problems go through
+// off the main thread, through AccountPasswordRequest, AccountDetailsRequest, AccountAvatarUpload and
+// AccountAvailabilityCheck); player-facing problems go through
 // Account_ReportProblem (a popup through the screens' AccountPopups when given and popups are allowed,
 // else a log line).
 //
