@@ -6,11 +6,13 @@
 #include "EngCompression.h"
 #include "EngDebug.h"
 #include "EngFile.h"
+#include "EngJobQueue.h"
 #include "EngFileName.h"
 #include "EngMemory.h"
 #include "EngPrefFolder.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 using namespace account_web;
@@ -48,19 +50,28 @@ std::string Account_MakeAvatarUploadPayload(const char* userName, const char* ex
   return payload;
 }
 
-char Account_UploadAvatarToServer(const char* userName, const char* path)
+namespace
+{
+// What an upload needs before it is sent (main thread); false (logged) when it cannot be made.
+bool UploadArgumentsOk(const char* fn, const char* userName, const char* path)
 {
   if (!userName || !userName[0] || !path || !path[0])
   {
-    DebugErrorCode(ENG_FN, BAPA);
-    return 0;
+    DebugErrorCode(fn, BAPA);
+    return false;
   }
-  const char* ext = EngMiscGetExtensionFromFilename(path);
-  if (!ext)
+  if (!EngMiscGetExtensionFromFilename(path))
   {
-    DebugError(ENG_FN, "No extension in file.");
-    return 0;
+    DebugError(fn, "No extension in file.");
+    return false;
   }
+  return true;
+}
+
+// The upload itself, with the session's token taken before (any thread).
+char UploadAvatar(const char* userName, const char* path, const std::string& token)
+{
+  const char* ext = EngMiscGetExtensionFromFilename(path);
   unsigned size = 0;
   char* bytes = reinterpret_cast<char*>(Account_GetPngDataFromPhoto(path, &size));
   std::string rawExt = ext;
@@ -86,7 +97,7 @@ char Account_UploadAvatarToServer(const char* userName, const char* path)
     return 0;
   }
   std::string payload =
-      Account_MakeAvatarUploadPayload(userName, ext, Account_GetSessionToken(userName).c_str(), bytes, size);
+      Account_MakeAvatarUploadPayload(userName, ext, token.c_str(), bytes, size);
   EngFree(bytes, 0, ENG_FN);
   std::string key = WebServiceKey(WEB_SCRIPT_UPLOAD_AVATAR);
   unsigned sealedSize = 0;
@@ -104,6 +115,37 @@ char Account_UploadAvatarToServer(const char* userName, const char* path)
   if (!ok)
     DebugError(ENG_FN, "Problem uploading avatar.");
   return ok;
+}
+}  // namespace
+
+char Account_UploadAvatarToServer(const char* userName, const char* path)
+{
+  if (!UploadArgumentsOk(ENG_FN, userName, path))
+    return 0;
+  return UploadAvatar(userName, path, Account_GetSessionToken(userName));
+}
+
+std::shared_ptr<AccountAvatarUpload> AccountAvatarUpload::Start(const char* userName, const char* path)
+{
+  if (!UploadArgumentsOk(ENG_FN, userName, path))
+    return nullptr;
+  std::shared_ptr<AccountAvatarUpload> upload(new AccountAvatarUpload());
+  upload->userName = userName;
+  upload->path = path;
+  upload->token = Account_GetSessionToken(userName);
+  return upload;
+}
+
+void AccountAvatarUpload::SendInBackground(std::shared_ptr<AccountAvatarUpload> upload)
+{
+  if (upload)
+    Background().Run([upload] { upload->Send(); });
+}
+
+void AccountAvatarUpload::Send()
+{
+  stored = UploadAvatar(userName.c_str(), path.c_str(), token);
+  done.store(true, std::memory_order_release);
 }
 
 namespace

@@ -6,6 +6,7 @@
 
 #include "AccountPopups.h"
 #include "EngDebug.h"
+#include "EngFile.h"
 #include "EngJobQueue.h"
 #include "EngJson.h"
 #include "EngMemory.h"
@@ -158,6 +159,42 @@ char Account_IsEmailAvaliable(const char* email)
 char Account_IsExtraIdAvaliable(const char* extraId)
 {
   return Account_IsEmailOrExtraIdAvaliable(nullptr, extraId);
+}
+
+std::shared_ptr<AccountAvailabilityCheck> AccountAvailabilityCheck::StartEmail(const char* email)
+{
+  if (!email || !email[0] || !Account_IsEmailValid(email))
+  {
+    DebugError(ENG_FN, "Invalid email.");
+    return nullptr;
+  }
+  std::shared_ptr<AccountAvailabilityCheck> check(new AccountAvailabilityCheck());
+  check->form = "ac=0&em=" + FormValue(email);
+  return check;
+}
+
+std::shared_ptr<AccountAvailabilityCheck> AccountAvailabilityCheck::StartName(const char* name)
+{
+  if (!name || !name[0])
+  {
+    DebugError(ENG_FN, "The name was not valid.");
+    return nullptr;
+  }
+  std::shared_ptr<AccountAvailabilityCheck> check(new AccountAvailabilityCheck());
+  check->form = "ac=0&un=" + FormValue(name);
+  return check;
+}
+
+void AccountAvailabilityCheck::SendInBackground(std::shared_ptr<AccountAvailabilityCheck> check)
+{
+  if (check)
+    Background().Run([check] { check->Send(); });
+}
+
+void AccountAvailabilityCheck::Send()
+{
+  answer = AvailabilityRequest(ENG_FN, form);
+  done.store(true, std::memory_order_release);
 }
 
 bool Account_ReadSignInAnswer(const std::string& reply, AccountSignInAnswer* out)
@@ -508,48 +545,135 @@ bool Account_ReadAccountDetails(const std::string& reply, char* userName, char* 
   return true;
 }
 
-char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* userNameOut, char* emailOut,
-                                   char* countryOut, char* avatarExtOut, char reportUnknown)
+namespace
+{
+// The form of "ac=5" (main thread: it carries the session's token); empty without exactly one of name
+// and extra id.
+std::string DetailsForm(const char* fn, const char* name, const char* extraId)
 {
   bool haveName = name && name[0], haveId = extraId && extraId[0];
   if (haveName == haveId)
   {
-    DebugErrorCode(ENG_FN, BAPA);
-    return 0;
+    DebugErrorCode(fn, BAPA);
+    return "";
   }
   // The account's details (its e-mail among them) are given to its own session only: the form carries
   // the token and is POSTed. By extra id there is no session to send: provider sign-ins get the details
   // in the sign-in's answer (Account_SignInWithProvider).
-  std::string form = haveName ? "ac=5&" + NameField(name) + TokenField(name) : "ac=5&fb=" + FormValue(extraId);
-  FormAnswer answer = SendForm(ENG_FN, "AccGUI", form, true);
+  return haveName ? "ac=5&" + NameField(name) + TokenField(name) : "ac=5&fb=" + FormValue(extraId);
+}
+
+// Asks for the details (any thread): true with the outputs (of 20, 100, 3 and 5 bytes) filled.
+bool AskAccountDetails(const char* fn, const std::string& form, char reportUnknown, char* un, char* em, char* cc,
+                       char* ave)
+{
+  FormAnswer answer = SendForm(fn, "AccGUI", form, true);
   const std::string& reply = answer.reply;
   if (answer.outcome == FORM_REPLY && reply.size() >= 3 && reply.compare(0, 2, "Y ") == 0)
-  {
-    char un[20], em[ACCOUNT_EMAIL_MAX], cc[3], ave[5];
-    if (!Account_ReadAccountDetails(reply, un, em, cc, ave))
-      return 0;
-    for (auto [out, value] : {std::pair{userNameOut, un}, {emailOut, em}, {countryOut, cc}, {avatarExtOut, ave}})
-      if (out)
-        strcpy(out, value);
-    return 1;
-  }
+    return Account_ReadAccountDetails(reply, un, em, cc, ave);
   if (answer.outcome == FORM_REPLY)
   {
     if (reply == "X NODB")
-      DebugError(ENG_FN, "%s", reply.c_str());
+      DebugError(fn, "%s", reply.c_str());
     else if (reply == "X UNUN")
     {
       if (reportUnknown)
-        DebugError(ENG_FN, "%s", reply.c_str());
+        DebugError(fn, "%s", reply.c_str());
     }
     else
-      DebugError(ENG_FN, "Read %lu bytes: [ %s ]", (unsigned long)reply.size(), reply.c_str());
+      DebugError(fn, "Read %lu bytes: [ %s ]", (unsigned long)reply.size(), reply.c_str());
   }
   else if (answer.outcome == FORM_NO_REPLY)
-    DebugError(ENG_FN, "No data received from server.");
+    DebugError(fn, "No data received from server.");
   else if (answer.outcome == FORM_TRANSFER_FAILED)
-    DebugError(ENG_FN, "Problem connecting to server.");
-  return 0;
+    DebugError(fn, "Problem connecting to server.");
+  return false;
+}
+
+void CopyDetails(const char* un, const char* em, const char* cc, const char* ave, char* userNameOut, char* emailOut,
+                 char* countryOut, char* avatarExtOut)
+{
+  for (auto [out, value] : {std::pair{userNameOut, un}, {emailOut, em}, {countryOut, cc}, {avatarExtOut, ave}})
+    if (out)
+      strcpy(out, value);
+}
+}  // namespace
+
+char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* userNameOut, char* emailOut,
+                                   char* countryOut, char* avatarExtOut, char reportUnknown)
+{
+  const std::string form = DetailsForm(ENG_FN, name, extraId);
+  char un[20], em[ACCOUNT_EMAIL_MAX], cc[3], ave[5];
+  if (form.empty() || !AskAccountDetails(ENG_FN, form, reportUnknown, un, em, cc, ave))
+    return 0;
+  CopyDetails(un, em, cc, ave, userNameOut, emailOut, countryOut, avatarExtOut);
+  return 1;
+}
+
+std::shared_ptr<AccountDetailsRequest> AccountDetailsRequest::Start(const char* name, const char* extraId,
+                                                                    const char* avatarPathBase)
+{
+  std::string form = DetailsForm(ENG_FN, name, extraId);
+  if (form.empty())
+    return nullptr;
+  std::shared_ptr<AccountDetailsRequest> request(new AccountDetailsRequest());
+  request->form = std::move(form);
+  request->avatarPathBase = avatarPathBase ? avatarPathBase : "";
+  return request;
+}
+
+void AccountDetailsRequest::SendInBackground(std::shared_ptr<AccountDetailsRequest> request)
+{
+  if (request)
+    Background().Run([request] { request->Send(); });
+}
+
+AccountDetailsRequest::~AccountDetailsRequest()
+{
+  if (!avatarPath.empty())
+    EngFileDeleteIfExists(avatarPath.c_str(), 0);
+}
+
+void AccountDetailsRequest::AskDetails()
+{
+  detailsOk = AskAccountDetails(ENG_FN, form, 1, userName, email, country, avatarExt);
+  if (detailsOk)
+    detailsRead.store(true, std::memory_order_release);
+  else
+    done.store(true, std::memory_order_release);
+}
+
+void AccountDetailsRequest::DownloadAvatar()
+{
+  if (!detailsOk || Done())
+    return;
+  if (avatarExt[0] && !avatarPathBase.empty())
+  {
+    // The name and extension passed their rules (Account_ReadAccountDetails).
+    const std::string remote = std::string(userName) + "." + avatarExt;
+    const std::string local = avatarPathBase + "." + avatarExt;
+    avatarPath = local;
+    if (!Account_DownloadAvatarToFile(remote.c_str(), local.c_str()))
+    {
+      DebugError(ENG_FN, "Problem downloading avatar.");
+      EngFileDeleteIfExists(local.c_str(), 0);
+      avatarPath.clear();
+    }
+  }
+  done.store(true, std::memory_order_release);
+}
+
+char AccountDetailsRequest::Finish(char* userNameOut, char* emailOut, char* countryOut, char* avatarExtOut,
+                                   std::string* avatarPathOut)
+{
+  if (avatarPathOut)
+    avatarPathOut->clear();
+  if (!Done() || std::exchange(finished, true) || !detailsOk)
+    return 0;
+  CopyDetails(userName, email, country, avatarExt, userNameOut, emailOut, countryOut, avatarExtOut);
+  if (avatarPathOut)
+    *avatarPathOut = avatarPath;
+  return 1;
 }
 
 char Account_ReSendActivationEmail(AccountPopups* popups, char showPopups, const char* userName)

@@ -4,7 +4,8 @@
 //
 // Each call is one blocking transfer on the calling thread (a fresh CurlInterface, WebServiceTimeoutSeconds
 // to connect and again to complete) and returns a simple result (the screens sign in and register
-// through AccountPasswordRequest, off the main thread); player-facing problems go through
+// off the main thread, through AccountPasswordRequest, AccountDetailsRequest, AccountAvatarUpload and
+// AccountAvailabilityCheck); player-facing problems go through
 // Account_ReportProblem (a popup through the screens' AccountPopups when given and popups are allowed,
 // else a log line).
 //
@@ -201,6 +202,27 @@ char Account_IsUserNameAvaliable(const char* name);
 char Account_IsEmailOrExtraIdAvaliable(const char* email, const char* extraId);
 char Account_IsEmailAvaliable(const char* email);
 char Account_IsExtraIdAvaliable(const char* extraId);
+// An availability check of an e-mail or a user name, as Account_IsEmailAvaliable and
+// Account_IsUserNameAvaliable ask it, on the account layer's thread (the registration form's checks as
+// each field is finished), as AccountPasswordRequest is: Start (main thread) null where those calls give
+// -1 without asking; Send (the account layer's thread with SendInBackground, or the caller's) asks; once
+// Done, Finish gives what those calls return (-1 before).
+class AccountAvailabilityCheck
+{
+public:
+  static std::shared_ptr<AccountAvailabilityCheck> StartEmail(const char* email);
+  static std::shared_ptr<AccountAvailabilityCheck> StartName(const char* name);
+  static void SendInBackground(std::shared_ptr<AccountAvailabilityCheck> check);
+  void Send();
+  bool Done() const { return done.load(std::memory_order_acquire); }
+  char Finish() const { return Done() ? answer : -1; }
+
+private:
+  AccountAvailabilityCheck() = default;
+  std::string form;  // made by Start
+  char answer = -1;  // written by Send before done
+  std::atomic<bool> done{false};
+};
 // Signs in with a name (or an e-mail when it holds '@') and a password: 1 when the service accepted them;
 // the session token is then kept and *statusOut (when given) is the account's status digit. A busy
 // service ("X NODB") is asked again after a short wait, a few times (waits of about 3.5 s in all, a note
@@ -267,6 +289,46 @@ char Account_GetStatusOnServerAndSendEmailIfNotVerified(const char* name, int* s
 // goes with the request), so by extra id, with no session to send, it refuses.
 char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* userNameOut, char* emailOut,
                                    char* countryOut, char* avatarExtOut, char reportUnknown);
+// The account's details (as Account_GetUserInfoFromServer) and then, when it has one, its avatar
+// downloaded (as Account_DownloadAvatarToFile), asked on the account layer's thread after a sign-in, as
+// AccountPasswordRequest is: Start (main thread) makes the form with the session's token, null on bad
+// arguments; Send (the account layer's thread with SendInBackground, or the caller's) asks; once Done,
+// Finish (main thread, once) gives the details. The downloaded avatar is the request's own file: it is
+// removed with the request, so a dropped request leaves none behind.
+class AccountDetailsRequest
+{
+public:
+  // avatarPathBase: the avatar's local path without its extension, which the details give (null: the
+  // avatar is not downloaded).
+  static std::shared_ptr<AccountDetailsRequest> Start(const char* name, const char* extraId,
+                                                      const char* avatarPathBase);
+  static void SendInBackground(std::shared_ptr<AccountDetailsRequest> request);
+  ~AccountDetailsRequest();
+  void Send()
+  {
+    AskDetails();
+    DownloadAvatar();
+  }
+  // Send's two steps, each blocking for its request: the avatar is asked for only after the details.
+  void AskDetails();
+  void DownloadAvatar();
+  // The details came, the avatar may still be coming (any thread).
+  bool DetailsRead() const { return detailsRead.load(std::memory_order_acquire); }
+  bool Done() const { return done.load(std::memory_order_acquire); }
+  // As Account_GetUserInfoFromServer returns (0 before Done and after the first call), with outputs as
+  // its; *avatarPathOut the downloaded avatar, empty when there is none or its download failed.
+  char Finish(char* userNameOut, char* emailOut, char* countryOut, char* avatarExtOut, std::string* avatarPathOut);
+
+private:
+  AccountDetailsRequest() = default;
+  std::string form, avatarPathBase;  // made by Start
+  // Written by Send before done (the details before detailsRead).
+  bool detailsOk = false;
+  char userName[20] = "", email[ACCOUNT_EMAIL_MAX] = "", country[3] = "", avatarExt[5] = "";
+  std::string avatarPath;
+  std::atomic<bool> detailsRead{false}, done{false};
+  bool finished = false;
+};
 // Asks the service to send the activation e-mail again ("ac=3"); 1 when it did. Problems are reported.
 char Account_ReSendActivationEmail(AccountPopups* popups, char showPopups, const char* userName);
 // Registers the program with the account of that e-mail ("ac=7", with the session token): 1 done, 0 refused,
@@ -306,6 +368,25 @@ unsigned char* Account_GetPngDataFromPhoto(const char* path, unsigned* sizeOut);
 // as it is with its own extension when that is an avatar extension (else nothing is sent); 1 when the
 // service stored every byte.
 char Account_UploadAvatarToServer(const char* userName, const char* path);
+// An upload as Account_UploadAvatarToServer, asked on the account layer's thread (a new account's
+// photo), as AccountPasswordRequest is: Start (main thread) takes the session's token, null on bad
+// arguments; Send (the account layer's thread with SendInBackground, or the caller's) converts and
+// uploads; once Done, Finish (main thread) gives what Account_UploadAvatarToServer returns.
+class AccountAvatarUpload
+{
+public:
+  static std::shared_ptr<AccountAvatarUpload> Start(const char* userName, const char* path);
+  static void SendInBackground(std::shared_ptr<AccountAvatarUpload> upload);
+  void Send();
+  bool Done() const { return done.load(std::memory_order_acquire); }
+  char Finish() const { return Done() && stored; }
+
+private:
+  AccountAvatarUpload() = default;
+  std::string userName, path, token;  // made by Start
+  bool stored = false;                // written by Send before done
+  std::atomic<bool> done{false};
+};
 // The sign-ins install how their provider's picture is fetched into a file (Facebook: by the user id at
 // 256 x 256; Google: by the picture's address); 1 when the file was written.
 typedef char (*AccountPictureDownloader)(const char* idOrAddress, const char* path);

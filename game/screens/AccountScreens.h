@@ -13,7 +13,10 @@
 // sign-in screen an e-mail to prefill (or AccountScreensSignInAgain's text). AccountScreensGoTo changes screen with such a text.
 //
 // A successful sign-in or registration creates (or updates) the local player, gives it the account and
-// hands over to the game's after-load step. Every web request blocks on the main thread until answered
+// hands over to the game's after-load step. The sign-in and the registration with a password (with
+// the account's details and avatar, or the new account's photo, after them) and the registration form's
+// checks of the e-mail and the name are asked on the account layer's thread while the frames go on;
+// the other web requests block on the main thread until answered
 // or timed out (AccountWeb.h), after a flash popup telling the player what is happening. Passwords
 // follow the game's one rule (Account_IsPasswordValid, at least ACCOUNT_SCREENS_PASSWORD_MIN long) on
 // both the sign-in and registration screens; no password or token is ever logged.
@@ -133,15 +136,20 @@ public:
   void UpdateVisibility();
   // The Sign in button's work: starts the sign-in, which goes on in TickCB; false when refused at once.
   bool SignIn();
-  // A sign-in is with the service (the button shows it and takes no press).
-  bool IsSigningIn() const { return signingIn != nullptr; }
+  // A sign-in is with the service, its password or the account's details and avatar after it (the
+  // button shows it and takes no press).
+  bool IsSigningIn() const { return signingIn != nullptr || fetchingDetails != nullptr; }
   void RemoveVars() override;
 
 private:
   void ShowSigningIn(bool on);
   void SignInAnswered();
+  void DetailsAnswered();
 
   std::shared_ptr<AccountPasswordRequest> signingIn;
+  std::shared_ptr<AccountDetailsRequest> fetchingDetails;  // after the password was accepted
+  bool detailsFlashed = false;  // "Connecting (3/3)" shown once the details came
+  int signInStatus = 0;         // the account's status digit from the sign-in's answer
   unsigned step = 0;
   char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
   char nameOrEmail[ACCOUNT_EMAIL_MAX] = "";
@@ -246,8 +254,12 @@ public:
   // Register (Create outside the edit mode): starts the registration, which goes on in TickCB; false
   // when refused at once.
   bool Register();
-  // A registration is with the service (the button shows it and takes no press).
-  bool IsRegistering() const { return registering != nullptr; }
+  // A registration is with the service, or the new account's photo after it (the button shows it and
+  // takes no press).
+  bool IsRegistering() const { return registering != nullptr || uploading != nullptr; }
+  // The e-mail or the user name just finished is being checked at the service (that field takes no
+  // typing, the form no press, until the answer).
+  bool IsChecking() const { return checking != nullptr; }
   void RemoveVars() override;
   // Edit mode: sends what changed (checkOnly: only tells whether something would change).
   bool ChangeCB(char checkOnly);
@@ -263,11 +275,19 @@ public:
 private:
   void ShowRegistering(bool on);
   bool Registered();
+  void PhotoUploaded();
 
   std::shared_ptr<AccountPasswordRequest> registering;
+  std::shared_ptr<AccountAvatarUpload> uploading;  // the new account's photo
+  std::shared_ptr<AccountAvailabilityCheck> checking;  // the e-mail (step 3) or the name (step 6)
   std::string registeringCountry;
+  // Start the field's check: the local rules, then the service's answer in TickCB; false when refused
+  // at once.
   bool CheckEmail(bool quiet);
   bool CheckUserName();
+  bool EmailChecked(char free);
+  bool UserNameChecked(char free);
+  void ShowChecking(AccRegW field, bool on);
   void Leave();
   void ChangeEmail();
   void ChangeUserName();

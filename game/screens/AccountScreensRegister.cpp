@@ -268,7 +268,28 @@ bool AccRegCC::CheckEmail(bool quiet)
       AccountScreensTell(mwin, nullptr, "The email entered is not valid.", 2, true);
     return false;
   }
-  const char free = Account_IsEmailAvaliable(email);
+  // The service may take the web time-out to answer: the frames go on meanwhile.
+  checking = AccountAvailabilityCheck::StartEmail(email);
+  if (!checking)
+    return EmailChecked(-1);
+  AccountAvailabilityCheck::SendInBackground(checking);
+  ShowChecking(W::Email, true);
+  return true;
+}
+
+void AccRegCC::ShowChecking(AccRegW field, bool on)
+{
+  if (MWinButton* b = Get(field))
+  {
+    if (on && b->TextEditIsEditing())
+      b->TextEditTurnOffEditing(0);
+    on ? b->Disable() : b->Enable();
+  }
+}
+
+// The e-mail's check answered (1 free, 0 taken, -1 no answer): true when the form goes on.
+bool AccRegCC::EmailChecked(char free)
+{
   if (free == 0)
   {
     mwin->PopupCloseIfOn();
@@ -298,7 +319,17 @@ bool AccRegCC::CheckUserName()
     AccountScreensTell(mwin, nullptr, "Username is too short.", 2, true);
     return false;
   }
-  const char free = Account_IsUserNameAvaliable(userName);
+  checking = AccountAvailabilityCheck::StartName(userName);
+  if (!checking)
+    return UserNameChecked(-1);
+  AccountAvailabilityCheck::SendInBackground(checking);
+  ShowChecking(W::UserName, true);
+  return true;
+}
+
+// The name's check answered (1 free, 0 taken, -1 no answer): true when the form goes on.
+bool AccRegCC::UserNameChecked(char free)
+{
   if (free == 0)
   {
     AccountScreensTell(mwin, nullptr, "That user name is already taken.", 3, true);
@@ -351,6 +382,27 @@ void AccRegCC::TickCB()
       Registered();
     return;
   }
+  if (uploading)
+  {
+    if (uploading->Done())
+      PhotoUploaded();
+    return;
+  }
+  if (checking)
+  {
+    if (checking->Done())
+    {
+      const bool emailStep = step == 3;
+      const char free = std::exchange(checking, nullptr)->Finish();
+      ShowChecking(emailStep ? W::Email : W::UserName, false);
+      if (emailStep)
+        step = EmailChecked(free) ? 4 : 0;
+      else
+        step = UserNameChecked(free) ? 7 : 0;
+      UpdateVisibility();
+    }
+    return;
+  }
   if (pictureStep == 1)
   {
     chooser.reset();
@@ -401,7 +453,11 @@ void AccRegCC::TickCB()
     StartEditing(Get(W::Email));
     break;
   case 3:
-    step = email[0] && CheckEmail(false) ? 4 : 0;
+    // Stays at 3 while the service checks the e-mail (TickCB takes the answer).
+    if (!email[0] || !CheckEmail(false))
+      step = 0;
+    else if (!checking)
+      step = 4;
     UpdateVisibility();
     break;
   case 4:
@@ -409,7 +465,11 @@ void AccRegCC::TickCB()
     StartEditing(Get(W::UserName));
     break;
   case 6:
-    step = userName[0] && CheckUserName() ? 7 : 0;
+    // Stays at 6 while the service checks the name (TickCB takes the answer).
+    if (!userName[0] || !CheckUserName())
+      step = 0;
+    else if (!checking)
+      step = 7;
     UpdateVisibility();
     break;
   case 7:
@@ -448,7 +508,7 @@ const char* AccRegCC::ChosenCountryCode()
 
 bool AccRegCC::Register()
 {
-  if (registering)
+  if (IsRegistering())
     return false;
   UpdateVisibility();
   if (const char* reason = AccountScreensCheckPassword(password))
@@ -490,10 +550,9 @@ bool AccRegCC::Registered()
   char emailInUse = 0;
   AccountPopupsMWin popups(mwin);
   const std::shared_ptr<AccountPasswordRequest> request = std::exchange(registering, nullptr);
-  ShowRegistering(false);
-  const std::string country = registeringCountry;
   if (!request || !request->Finish(&popups, 1, nullptr, &emailInUse))
   {
+    ShowRegistering(false);
     if (emailInUse)
     {
       mwin->PopupCloseIfOn();
@@ -509,10 +568,29 @@ bool AccRegCC::Registered()
   if (!photoPath.empty())
   {
     AccountScreensFlash(mwin, "Updating details...");
-    if (!Account_UploadAvatarToServer(userName, photoPath.c_str()))
-      AccountScreensTell(mwin, nullptr, "Your registration was successfull, but your photo could not be uploaded.", 0,
-                         true);
+    // The upload may take the web time-out: asked on the account layer's thread too, the button still
+    // showing the registration under way.
+    uploading = AccountAvatarUpload::Start(userName, photoPath.c_str());
+    if (uploading)
+    {
+      AccountAvatarUpload::SendInBackground(uploading);
+      return true;
+    }
   }
+  PhotoUploaded();
+  return true;
+}
+
+// The new account's photo sent (the upload done, refused before it was sent, or no photo chosen): the
+// player made from the registration.
+void AccRegCC::PhotoUploaded()
+{
+  const std::shared_ptr<AccountAvatarUpload> upload = std::exchange(uploading, nullptr);
+  ShowRegistering(false);
+  if (!photoPath.empty() && !(upload && upload->Finish()))
+    AccountScreensTell(mwin, nullptr, "Your registration was successfull, but your photo could not be uploaded.", 0,
+                       true);
+  const std::string country = registeringCountry;
   std::string photo = photoPath;
   std::string name = userName, mail = email, player = playerName;
   DestroyPhotoTexture();
@@ -521,7 +599,7 @@ bool AccRegCC::Registered()
   {
     AccountScreensTell(mwin, nullptr,
                        "Your registration was successfull, but your player could not be setup for the game.", 0, true);
-    return true;
+    return;
   }
   photoPath.clear();
   playerName[0] = 0;
@@ -531,7 +609,6 @@ bool AccRegCC::Registered()
     const std::string made = "Your account \"" + name + "\" is made, and you are signed in with it.";
     AccountScreensTell(mwin, "Account Made", made.c_str(), 0, false);
   }
-  return true;
 }
 
 void AccRegCC::RemoveVars()
@@ -539,6 +616,8 @@ void AccRegCC::RemoveVars()
   // Every way out (Back, Escape, a change of screen, the end) drops a registration under way with its
   // answer: the account layer's thread holds the request, never the screen.
   registering = nullptr;
+  uploading = nullptr;
+  checking = nullptr;
   AccRegCollectionController::RemoveVars();
 }
 
@@ -719,7 +798,7 @@ void PasswordChangeAnswered(MWin* mwin, char result, void*)
 char AccRegCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
   // While the registration is with the service only leaving is taken (the form is what was sent).
-  if (registering && button && !button->IsHideButtonOfParentWindow())
+  if ((IsRegistering() || IsChecking()) && button && !button->IsHideButtonOfParentWindow())
     return 1;
   if (!button)
     return 0;

@@ -253,6 +253,19 @@ char SetupPlayer(Game* game, const char* userName, const char* playerName, _Acco
   }
   return 1;
 }
+
+// The end of a sign-in, the account's details read (picture: the downloaded picture, empty when none):
+// the player set up and handed to the game. False (told to the player) when it could not be.
+bool SetUpSignedInPlayer(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* extraId,
+                         const char* userName, const char* email, const char* country, const char* avatarExt,
+                         const std::string& picture, int status)
+{
+  const char ok = SetupPlayer(game, userName, playerName, type, extraId, email, country,
+                              picture.empty() ? nullptr : picture.c_str(), picture.empty() ? "" : avatarExt, char(status));
+  if (!ok)
+    AccountScreensTell(mwin, nullptr, "You signed in ok, but your player could not be setup.", 0, true);
+  return ok;
+}
 }  // namespace
 
 // ================================================================================================
@@ -410,6 +423,17 @@ void AccLoginCC::TickCB()
       SignInAnswered();
     return;
   }
+  if (fetchingDetails)
+  {
+    if (!detailsFlashed && fetchingDetails->DetailsRead())
+    {
+      detailsFlashed = true;
+      AccountScreensFlash(mwin, "Connecting (3/3) ...");
+    }
+    if (fetchingDetails->Done())
+      DetailsAnswered();
+    return;
+  }
   if (AccountScreensPopupShown(mwin))
     return;
   switch (step)
@@ -465,7 +489,7 @@ void AccLoginCC::RenderCB(int) {}
 
 bool AccLoginCC::SignIn()
 {
-  if (signingIn)
+  if (IsSigningIn())
     return false;
   UpdateVisibility();
   if (const char* reason = AccountScreensCheckNameOrEmail(nameOrEmail))
@@ -511,24 +535,26 @@ void AccLoginCC::ShowSigningIn(bool on)
 // The sign-in's answer (the request done, or refused before it was sent: signingIn null).
 void AccLoginCC::SignInAnswered()
 {
-  int status = 0;
+  signInStatus = 0;
   AccountPopupsMWin popups(mwin);
   const std::shared_ptr<AccountPasswordRequest> request = std::exchange(signingIn, nullptr);
-  ShowSigningIn(false);
-  if (request && request->Finish(&popups, 1, &status, nullptr))
+  if (request && request->Finish(&popups, 1, &signInStatus, nullptr))
   {
     AccountScreensFlash(mwin, "Connecting (2/3) ...");
-    bool ok = AccLoginCC_Login(game, mwin, playerName, ACCOUNT_TYPE_OWN, nameOrEmail, password, nullptr, nullptr, status);
-    // The password is not kept once the attempt is over.
+    // The password is not kept once the attempt is over: the session's token stands for it.
     memset(password, 0, sizeof(password));
-    if (ok)
-    {
-      playerName[0] = 0;
-      if (void (*then)(MWin*) = std::exchange(afterSignIn, nullptr))
-        then(mwin);
-    }
+    // The details and the avatar may each take the web time-out: asked on the account layer's thread
+    // too, the button still showing the sign-in under way.
+    detailsFlashed = false;
+    fetchingDetails =
+        AccountDetailsRequest::Start(nameOrEmail, nullptr, PrefFolderGetMainFolderWithFileAppended("AvatarDownload"));
+    if (fetchingDetails)
+      AccountDetailsRequest::SendInBackground(fetchingDetails);
+    else
+      DetailsAnswered();
     return;
   }
+  ShowSigningIn(false);
   memset(password, 0, sizeof(password));
   if (MWinButton* b = Get(W::Password))
     b->TextEditSetText("");
@@ -537,18 +563,42 @@ void AccLoginCC::SignInAnswered()
     AccountScreensTell(mwin, nullptr, "Sign in failed.", 2, true);
 }
 
+// The account's details and avatar after the sign-in (the request done, or refused before it was sent:
+// fetchingDetails null): the player set up from them.
+void AccLoginCC::DetailsAnswered()
+{
+  const std::shared_ptr<AccountDetailsRequest> request = std::exchange(fetchingDetails, nullptr);
+  ShowSigningIn(false);
+  char userName[20] = "", email[ACCOUNT_EMAIL_MAX] = "", country[3] = "", avatarExt[5] = "";
+  std::string picture;
+  if (!request || !request->Finish(userName, email, country, avatarExt, &picture))
+  {
+    AccountScreensTell(mwin, nullptr, "Problem getting information from server.", 2, true);
+    return;
+  }
+  // The downloaded avatar lives as long as the request, past the player's set-up that copies it.
+  if (SetUpSignedInPlayer(game, mwin, playerName, ACCOUNT_TYPE_OWN, nullptr, userName, email, country, avatarExt,
+                          picture, signInStatus))
+  {
+    playerName[0] = 0;
+    if (void (*then)(MWin*) = std::exchange(afterSignIn, nullptr))
+      then(mwin);
+  }
+}
+
 void AccLoginCC::RemoveVars()
 {
   // Every way out (Back, Escape, a change of screen, the end) drops a sign-in under way with its answer:
   // the account layer's thread holds the request, never the screen.
   signingIn = nullptr;
+  fetchingDetails = nullptr;
   AccLoginCollectionController::RemoveVars();
 }
 
 char AccLoginCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
   // While the sign-in is with the service only leaving is taken (the name and password are what was sent).
-  if (signingIn && button && !button->IsHideButtonOfParentWindow())
+  if (IsSigningIn() && button && !button->IsHideButtonOfParentWindow())
     return 1;
   if (button == Get(W::NameOrEmail))
   {
@@ -594,29 +644,25 @@ bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountTy
     DebugErrorCode(ENG_FN, BAPA);
     return false;
   }
-  char userName[20] = "", email[100] = "", country[3] = "", avatarExt[5] = "";
-  if (!Account_GetUserInfoFromServer(byName ? nameOrEmail : nullptr, byName ? nullptr : extraId, userName, email,
-                                     country, avatarExt, 1))
+  char userName[20] = "", email[ACCOUNT_EMAIL_MAX] = "", country[3] = "", avatarExt[5] = "";
+  // The picture goes to a file of the download's own, never to a player's file: whose player this
+  // account becomes is settled only by SetupPlayer, which copies it to that player's avatar. The
+  // account's avatar is the request's file, removed with the request whatever happens.
+  const std::shared_ptr<AccountDetailsRequest> details = AccountDetailsRequest::Start(
+      byName ? nameOrEmail : nullptr, byName ? nullptr : extraId, PrefFolderGetMainFolderWithFileAppended("AvatarDownload"));
+  if (details)
+    details->AskDetails();
+  if (!details || !details->DetailsRead())
   {
     AccountScreensTell(mwin, nullptr, "Problem getting information from server.", 2, true);
     return false;
   }
   AccountScreensFlash(mwin, type == ACCOUNT_TYPE_OWN ? "Connecting (3/3) ..." : "Connecting...");
-  // The picture goes to a file of the download's own, never to a player's file: whose player this
-  // account becomes is settled only by SetupPlayer, which copies it to that player's avatar. The
-  // download is removed whatever happens.
+  details->DownloadAvatar();
   std::string picture;
-  if (avatarExt[0])
-  {
-    std::string file = std::string(userName) + "." + avatarExt;
-    picture = PrefFolderGetMainFolderWithFileAppended((std::string("AvatarDownload.") + avatarExt).c_str());
-    if (!Account_DownloadAvatarToFile(file.c_str(), picture.c_str()))
-    {
-      DebugError(ENG_FN, "Problem downloading avatar.");
-      picture.clear();
-    }
-  }
-  else if (type == ACCOUNT_TYPE_FACEBOOK || (type == ACCOUNT_TYPE_GOOGLE && pictureSource && *pictureSource))
+  details->Finish(userName, email, country, avatarExt, &picture);
+  bool providerPicture = false;
+  if (!avatarExt[0] && (type == ACCOUNT_TYPE_FACEBOOK || (type == ACCOUNT_TYPE_GOOGLE && pictureSource && *pictureSource)))
   {
     picture = PrefFolderGetMainFolderWithFileAppended("AvatarDownload.jpg");
     // A picture left from an earlier attempt would block the download.
@@ -624,20 +670,16 @@ bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountTy
     bool got = type == ACCOUNT_TYPE_FACEBOOK
                  ? FacebookDownloadUsersPictureToFile(extraId, 256, 256, picture.c_str())
                  : GPlus_DownloadUsersPictureToFile(pictureSource, picture.c_str(), 256);
+    providerPicture = got;
     if (!got)
       picture.clear();
   }
   (void)password;  // the account keeps no password material: the session token stands for it
-  const char ok = SetupPlayer(game, userName, playerName, type, extraId, email, country,
-                              picture.empty() ? nullptr : picture.c_str(), picture.empty() ? "" : avatarExt, char(status));
-  if (!picture.empty())
+  const bool ok = SetUpSignedInPlayer(game, mwin, playerName, type, extraId, userName, email, country, avatarExt,
+                                      picture, status);
+  if (providerPicture)
     EngFileDeleteIfExists(picture.c_str(), 0);
-  if (!ok)
-  {
-    AccountScreensTell(mwin, nullptr, "You signed in ok, but your player could not be setup.", 0, true);
-    return false;
-  }
-  return true;
+  return ok;
 }
 
 // ================================================================================================

@@ -47,9 +47,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -346,40 +349,49 @@ TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
     EXPECT_EQ(line.find("s3cret!"), std::string::npos) << line;
 }
 
-// The service holds its answers to sign-ins ("ac=2") and registrations ("ac=1") until Release, as a far
-// or busy server does: the requests reach it and wait there. Other requests are answered at once.
-// The service holds its answers to sign-ins ("ac=2") and registrations ("ac=1") until Release, as a far
-// or busy server does: the requests reach it and wait there. Other requests are answered at once, and so
-// is every request once released (the route outlives this object).
-class HeldPasswordAnswers
+// The service holds its answers to the account script's requests of the forms given (their "ac") and to
+// every request of the paths given until Release, as a far or busy server does: the requests reach it and
+// wait there. Other requests are answered at once, and so is every request once released (the routes
+// outlive this object).
+class HeldAnswers
 {
 public:
-  explicit HeldPasswordAnswers(TestWebService& service) : state(std::make_shared<State>())
+  HeldAnswers(TestWebService& service, std::set<std::string> forms, std::vector<std::string> paths = {})
+    : state(std::make_shared<State>())
   {
-    service.AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [state = state, &service](const TestHttpRequest& r) {
-      const auto form = TestWebService::DecodeForm(r.method == "POST" ? r.body : r.query);
-      const bool password = form.count("ac") && (form.at("ac") == "1" || form.at("ac") == "2");
-      if (password)
-      {
-        std::unique_lock<std::mutex> hold(state->lock);
-        ++state->held;
-        // Bounded, so that a game that waits for the answer on its main thread is not held for ever.
-        state->changed.wait_for(hold, std::chrono::seconds(20), [&] { return state->released; });
-      }
-      const WebReply answer = service.Core().Handle(WebRequest{r.method, r.path, r.query, r.body, "127.0.0.1"});
-      if (password)
-      {
-        std::lock_guard<std::mutex> hold(state->lock);
-        ++state->answered;
-      }
-      TestHttpReply reply;
-      reply.status = answer.status;
-      reply.body = answer.body;
-      reply.contentType = answer.contentType;
-      return reply;
-    });
+    paths.push_back(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path);
+    for (const std::string& path : paths)
+      service.AddRoute(path, [state = state, &service, forms, path](const TestHttpRequest& r) {
+        const auto form = TestWebService::DecodeForm(r.method == "POST" ? r.body : r.query);
+        const bool account = path == WebServiceScript(WEB_SCRIPT_ACCOUNTS).path;
+        const bool held = !account || (form.count("ac") && forms.count(form.at("ac")));
+        if (held)
+        {
+          std::unique_lock<std::mutex> hold(state->lock);
+          ++state->held;
+          // Bounded, so that a game that waits for the answer on its main thread is not held for ever.
+          state->changed.wait_for(hold, std::chrono::seconds(20), [&] { return state->released; });
+        }
+        const WebReply answer = service.Core().Handle(WebRequest{r.method, r.path, r.query, r.body, "127.0.0.1"});
+        if (held)
+        {
+          std::lock_guard<std::mutex> hold(state->lock);
+          ++state->answered;
+        }
+        TestHttpReply reply;
+        reply.status = answer.status;
+        reply.body = answer.body;
+        reply.contentType = answer.contentType;
+        return reply;
+      });
   }
-  ~HeldPasswordAnswers() { Release(); }
+  ~HeldAnswers() { Release(); }
+  // The next requests held again, until Release.
+  void HoldAgain()
+  {
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->released = false;
+  }
   void Release()
   {
     std::lock_guard<std::mutex> hold(state->lock);
@@ -408,6 +420,12 @@ private:
   std::shared_ptr<State> state;
 };
 
+// Sign-ins ("ac=2") and registrations ("ac=1") held.
+struct HeldPasswordAnswers : HeldAnswers
+{
+  explicit HeldPasswordAnswers(TestWebService& service) : HeldAnswers(service, {"1", "2"}) {}
+};
+
 // Waits until the account layer's thread has done every request handed to it before: a sign-in of its
 // own, which it takes after them, is answered.
 void DrainAccountThread()
@@ -420,14 +438,34 @@ void DrainAccountThread()
   ASSERT_TRUE(marker->Done());
 }
 
-// A sign-in the service is slow to answer: the game's frames go on while it holds the answer, the screen
-// shows the sign-in under way and takes no second press; the answer, when it comes, signs the player in
-// as before.
-TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
+// A sign-in the service is slow to answer, at each of its requests: the password ("ac=2"), the account's
+// details ("ac=5") and the avatar's download. The game's frames go on while the service holds the
+// answer, the screen shows the sign-in under way and takes no second press; the answer, when it comes,
+// signs the player in as before, the avatar with it.
+struct HeldSignIn
+{
+  const char* name;
+  std::set<std::string> forms;
+  std::vector<std::string> paths;
+};
+
+void PrintTo(const HeldSignIn& held, std::ostream* out) { *out << held.name; }
+
+struct AccountScreensHeldSignInTest : AccountScreensTest, testing::WithParamInterface<HeldSignIn>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, AccountScreensHeldSignInTest,
+    testing::Values(HeldSignIn{"Password", {"2"}, {}}, HeldSignIn{"Details", {"5"}, {}},
+                    HeldSignIn{"Avatar", {}, {std::string(WebServiceScript(WEB_SCRIPT_AVATARS).path) + "/Bob.png"}}),
+    [](const testing::TestParamInfo<HeldSignIn>& info) { return std::string(info.param.name); });
+
+TEST_P(AccountScreensHeldSignInTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
 {
   ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
   EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
-  HeldPasswordAnswers held(service);
+  HeldAnswers held(service, GetParam().forms, GetParam().paths);
   AccountScreensGoTo(screens, SCREEN_aLGN, "");
   auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
   ASSERT_NE(login, nullptr);
@@ -444,12 +482,12 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
   for (int frame = 0; frame < kFrames; ++frame)
   {
     game->Tick();
-    if (frame == kFrames / 2)
+    if (frame == kFrames / 2 && login->IsSigningIn())
       Press(login, login->Get(AccLoginW::Login));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
-  EXPECT_TRUE(login->IsSigningIn());
+  ASSERT_TRUE(login->IsSigningIn());
   EXPECT_FALSE(login->Get(AccLoginW::Login)->IsEnabled());
   EXPECT_STREQ(login->Get(AccLoginW::Login)->GetTextP(), "Signing in...");
   EXPECT_FALSE(login->Get(AccLoginW::Password)->IsEnabled());
@@ -460,8 +498,107 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
   FramesWhile([&] { return login->IsSigningIn(); });
   ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
   EXPECT_STREQ(User()->GetDisplayName(0), "Bob");
+  Account* account = User()->GetAccount();
+  ASSERT_NE(account, nullptr);
+  EXPECT_STREQ(account->GetRecord().email, "bob@example.com");
+  EXPECT_TRUE(EngFileExists(account->GetAvatarFullFilename().c_str(), 0));
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarDownload.png"), 0));
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
   EXPECT_EQ(held.Held(), 1) << "the second press asked again";
+}
+
+// A new account's photo the service is slow to take: the frames go on while it holds the upload, the
+// screen shows the registration under way and takes no press; once it answers, the player is made with
+// the photo and told so.
+TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsANewAccountsPhoto)
+{
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  HeldAnswers held(service, {}, {WebServiceScript(WEB_SCRIPT_UPLOAD_AVATAR).path});
+  std::string photo = TestMakeTempDir("heldphoto") + "/me.png";
+  TestWriteFile(photo, Png(40, 30));
+  auto* reg = OpenCreateAccount();
+  ASSERT_NE(reg, nullptr);
+  Type(reg->Get(AccRegW::Email), "newbie@example.com");
+  Type(reg->Get(AccRegW::UserName), "Newbie");
+  Type(reg->Get(AccRegW::Password), "pass!word");
+  reg->UpdateVisibility();
+  reg->SetPhotoPath(photo.c_str());
+  Press(reg, reg->Get(AccRegW::Create));
+  FramesWhile([&] { return held.Held() == 0; });
+
+  constexpr int kFrames = 40;
+  for (int frame = 0; frame < kFrames; ++frame)
+  {
+    game->Tick();
+    if (frame == kFrames / 2 && reg->IsRegistering())
+      Press(reg, reg->Get(AccRegW::Create));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  ASSERT_TRUE(reg->IsRegistering());
+  EXPECT_FALSE(reg->Get(AccRegW::Create)->IsEnabled());
+  EXPECT_STREQ(reg->Get(AccRegW::Create)->GetTextP(), "Registering...");
+  EXPECT_FALSE(User()->IsLoaded());
+
+  held.Release();
+  FramesWhile([&] { return reg->IsRegistering(); });
+  ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
+  EXPECT_STREQ(AccountScreensLastMessage(), "Your account \"Newbie\" is made, and you are signed in with it.");
+  EXPECT_EQ(service.Account("Newbie").avatarExt, "png");
+  EXPECT_EQ(held.Held(), 1) << "the second press asked again";
+}
+
+// The registration form's checks at the service as each field is finished (the e-mail, then the name):
+// the frames go on while the service holds the answer, the field checked takes no typing and the form
+// no press; the answer moves the form on. Back while one is held drops it.
+TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsAFieldsCheck)
+{
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  HeldAnswers held(service, {"0"});
+  auto* reg = OpenCreateAccount();
+  ASSERT_NE(reg, nullptr);
+  Type(reg->Get(AccRegW::Email), "newbie@example.com");
+  Press(reg, reg->Get(AccRegW::Email));
+  // Each check held: frames with a press among them, then the field's state.
+  auto frames = [&](AccRegW field) {
+    const int before = held.Held();
+    reg->TickCB();
+    ASSERT_TRUE(reg->IsChecking());
+    FramesWhile([&] { return held.Held() == before; });
+    for (int frame = 0; frame < 40; ++frame)
+    {
+      game->Tick();
+      if (frame == 20 && reg->IsChecking())
+        Press(reg, reg->Get(AccRegW::Create));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(held.Answered(), before) << "the frames waited for the answer";
+    ASSERT_TRUE(reg->IsChecking());
+    EXPECT_FALSE(reg->Get(field)->IsEnabled());
+  };
+  ASSERT_NO_FATAL_FAILURE(frames(AccRegW::Email));
+  held.Release();
+  FramesWhile([&] { return reg->IsChecking(); });
+  EXPECT_TRUE(reg->Get(AccRegW::Email)->IsEnabled());
+  EXPECT_EQ(reg->GetStep(), 4u);  // on to the name
+  EXPECT_FALSE(mwin->IsPopupOn()) << AccountScreensLastMessage();
+
+  // The name's check held, and Back meanwhile: the answer comes to no screen.
+  held.HoldAgain();
+  reg->TickCB();
+  Type(reg->Get(AccRegW::UserName), "Newbie");
+  Press(reg, reg->Get(AccRegW::UserName));
+  ASSERT_NO_FATAL_FAILURE(frames(AccRegW::UserName));
+  AccountScreensClearLastMessage();
+  ASSERT_EQ(reg->ButtonsCallback(reg->GetWindowP()->GetHideButton(), nullptr), 1);
+  EXPECT_FALSE(reg->IsChecking());
+  held.Release();
+  ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+  for (int i = 0; i < 10; ++i)
+    game->Tick();
+  EXPECT_EQ(held.Answered(), 2);
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aNSL);
+  EXPECT_STREQ(AccountScreensLastMessage(), "");
 }
 
 // A busy service ("X NODB") is asked again after its waits (about 3.5 s in all) on the account layer's
@@ -547,6 +684,59 @@ TEST_F(AccountScreensTest, LeavingWhileTheServiceHoldsTheAnswerDropsIt)
   EXPECT_FALSE(User()->IsLoaded());
   EXPECT_STREQ(AccountScreensLastMessage(), "");
   EXPECT_FALSE(mwin->IsPopupOn());
+
+  // Past the password, left alike: Back while the service holds a new account's photo, and Back while it
+  // holds the account's details after a sign-in. (The account layer's thread takes one request at a
+  // time: each is released before the next, which would otherwise wait for it.)
+  {
+    HeldAnswers held(service, {}, {WebServiceScript(WEB_SCRIPT_UPLOAD_AVATAR).path});
+    std::string photo = TestMakeTempDir("leavephoto") + "/me.png";
+    TestWriteFile(photo, Png(40, 30));
+    auto* reg = OpenCreateAccount();
+    ASSERT_NE(reg, nullptr);
+    Type(reg->Get(AccRegW::Email), "photo@example.com");
+    Type(reg->Get(AccRegW::UserName), "Photo");
+    Type(reg->Get(AccRegW::Password), "pass!word");
+    reg->UpdateVisibility();
+    reg->SetPhotoPath(photo.c_str());
+    Press(reg, reg->Get(AccRegW::Create));
+    FramesWhile([&] { return held.Held() == 0; });
+    EXPECT_TRUE(service.HasAccount("Photo"));
+    EXPECT_TRUE(reg->IsRegistering());
+    EXPECT_STREQ(reg->Get(AccRegW::Create)->GetTextP(), "Registering...");
+    AccountScreensClearLastMessage();
+    ASSERT_EQ(reg->ButtonsCallback(reg->GetWindowP()->GetHideButton(), nullptr), 1);
+    EXPECT_FALSE(reg->IsRegistering());
+    held.Release();
+    ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+    for (int i = 0; i < 10; ++i)
+      game->Tick();
+    EXPECT_EQ(held.Answered(), 1);
+  }
+  {
+    HeldAnswers held(service, {"5"});
+    AccountScreensGoTo(screens, SCREEN_aLGN, "");
+    auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
+    ASSERT_NE(login, nullptr);
+    Type(login->Get(AccLoginW::NameOrEmail), "Bob");
+    Type(login->Get(AccLoginW::Password), "s3cret!");
+    login->UpdateVisibility();
+    ASSERT_TRUE(login->SignIn());
+    FramesWhile([&] { return held.Held() == 0; });
+    EXPECT_TRUE(login->IsSigningIn());
+    ASSERT_EQ(login->ButtonsCallback(login->GetWindowP()->GetHideButton(), nullptr), 1);
+    EXPECT_FALSE(login->IsSigningIn());
+
+    held.Release();
+    ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+    for (int i = 0; i < 10; ++i)
+      game->Tick();
+    EXPECT_EQ(held.Answered(), 1);
+  }
+  EXPECT_FALSE(User()->IsLoaded());
+  EXPECT_STREQ(AccountScreensLastMessage(), "");
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarDownload.png"), 0));
 
   // Entered again, the screen shows no sign-in under way and signs in.
   AccountScreensGoTo(screens, SCREEN_aLGN, "");
@@ -1066,7 +1256,8 @@ TEST_F(AccountScreensTest, RegisteringATakenEmailOffersTheSignInWithThatEmail)
   Type(reg->Get(AccRegW::Email), "bob@example.com");
   Press(reg, reg->Get(AccRegW::Email));
   EXPECT_EQ(reg->GetStep(), 3u);
-  reg->TickCB();  // checks the e-mail at the service
+  reg->TickCB();  // asks the service about the e-mail
+  FramesWhile([&] { return reg->IsChecking(); });
   EXPECT_EQ(reg->GetStep(), 0u);
   ASSERT_TRUE(mwin->IsPopupOn());
   mwin->PopupCloseIfOn();
@@ -1197,7 +1388,8 @@ TEST_F(AccountScreensTest, AFailedEmailCheckStaysOnScreen)
   ASSERT_NE(reg, nullptr);
   Type(reg->Get(AccRegW::Email), "new@example.com");
   Press(reg, reg->Get(AccRegW::Email));
-  reg->TickCB();  // checks the e-mail at the service
+  reg->TickCB();  // asks the service about the e-mail
+  FramesWhile([&] { return reg->IsChecking(); });
   EXPECT_STREQ(AccountScreensLastMessage(), "A problem occurred trying to connect to the server.");
   ASSERT_TRUE(mwin->IsPopupOn());
   for (int i = 0; i < 10; ++i)
