@@ -112,31 +112,36 @@ TEST(MpNetPeerStrangers, AStrangersFloodReachesTheOwnerAtItsRateUntilItIsAdmitte
   ASSERT_TRUE(port.Ask("127.0.0.3"));
   StrangerSide& asker = *port.askers.back();
   ASSERT_TRUE(StrangersWait([&] { return port.host.Poll(), port.host.connected.size() == 1; }, 3000));
-  const auto flood = [&](int count) {
-    const uint8_t junk[3] = {MP_ID_USER_PACKET_ENUM, 1, 2};
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i)
-    {
-      asker.peer->Send(junk, sizeof(junk), false, asker.connected[0]);
-      if (i % 300 == 299)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    port.host.Poll();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The flood goes on until the host has refused 10,000 of it: how much of what is sent reaches the
+  // host depends on the machine (a busy one drops datagrams in its socket buffers), what the host lets
+  // through to its owner must not.
+  const auto refusedSoFar = [&] {
+    const MpNetRefusals r = port.host.peer->GetRefusals();
+    return r.strangerMessages + r.strangerDatagrams;
   };
-  const double seconds = flood(20000);
+  const uint8_t junk[3] = {MP_ID_USER_PACKET_ENUM, 1, 2};
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::seconds(60);
+  while (refusedSoFar() <= 10000u && std::chrono::steady_clock::now() < deadline)
+  {
+    for (int i = 0; i < 300; ++i)
+      asker.peer->Send(junk, sizeof(junk), false, asker.connected[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    port.host.Poll();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  port.host.Poll();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_GT(refusedSoFar(), 10000u) << "the flood never reached the host";
   // What reached the owner's queue: the burst and the rate for the time the flood took.
   EXPECT_LE(double(port.host.messages), 40 + 20 * seconds + 5) << seconds << " s";
-  const MpNetRefusals refused = port.host.peer->GetRefusals();
-  EXPECT_GT(refused.strangerMessages + refused.strangerDatagrams, 10000u);
   // Admitted, it speaks freely.
   port.host.peer->Admit(port.host.connected[0]);
   port.host.messages = 0;
   const uint8_t hello[3] = {MP_ID_USER_PACKET_ENUM, 3, 4};
   for (int i = 0; i < 500; ++i)
     asker.peer->Send(hello, sizeof(hello), true, asker.connected[0]);
-  EXPECT_TRUE(StrangersWait([&] { return port.host.Poll(), port.host.messages == 500; }, 5000)) << port.host.messages;
+  EXPECT_TRUE(StrangersWait([&] { return port.host.Poll(), port.host.messages == 500; }, 30000)) << port.host.messages;
 }
 
 TEST(MpNetPeerStrangers, AStrangerThatNeverProvesItselfIsClosed)
