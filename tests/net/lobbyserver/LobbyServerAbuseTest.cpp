@@ -28,6 +28,10 @@ namespace
 const std::string kProgram = ZORVIK_BUILD_DIR "/ZorvikLobbyServer";
 const std::string kNews = "Welcome to the Zorvik lobby.";
 
+// A connection the server closes is heard closed at once; one it only dropped would be noticed after the
+// client's own loss time (10 s). A loaded machine still closes within this.
+constexpr int kClosedMs = 8000;
+
 // Waits up to ms for the condition, polling.
 bool Eventually(const std::function<bool()>& done, int ms)
 {
@@ -90,7 +94,7 @@ TEST(LobbyServerAbuse, IdentifierBytesFromAClientCloseItsConnection)
     ASSERT_TRUE(hostile.Connect(server.Port()));
     ASSERT_TRUE(LobbyAbuseSendRaw(hostile, {first}));
     LobbyBytes m;
-    EXPECT_TRUE(Eventually([&] { return hostile.Poll(&m), hostile.Lost(); }, 20000));
+    EXPECT_TRUE(Eventually([&] { return hostile.Poll(&m), hostile.Lost(); }, kClosedMs));
   }
   EXPECT_FALSE(server.Logged("opened again"));
   // Alice's login was never touched.
@@ -200,7 +204,7 @@ TEST(LobbyServerAbuse, AnUnloggedFloodIsCountedThenClosed)
     hostile.Poll(&m);
   }
   LobbyBytes m;
-  EXPECT_TRUE(Eventually([&] { return hostile.Poll(&m), hostile.Lost(); }, 20000));
+  EXPECT_TRUE(Eventually([&] { return hostile.Poll(&m), hostile.Lost(); }, kClosedMs));
   EXPECT_TRUE(Eventually([&] { return server.Logged("too many refused messages"); }, 20000)) << server.Output();
   const std::string log = server.Output();
   EXPECT_LE(CountLines(log, "Dropped CHAT_TEXT"), 5u) << log;
@@ -455,7 +459,7 @@ TEST(LobbyServerAbuse, AnAddressClosedForAbuseWaitsBeforeLoggingInAgain)
       mallory.peer.Poll(&m);
     }
     LobbyBytes m;
-    ASSERT_TRUE(Eventually([&] { return mallory.peer.Poll(&m), mallory.peer.Lost(); }, 20000)) << server.Output();
+    ASSERT_TRUE(Eventually([&] { return mallory.peer.Poll(&m), mallory.peer.Lost(); }, kClosedMs)) << server.Output();
   }
   LobbyPeerClient again;
   LobbyBytes answer;
@@ -576,7 +580,7 @@ TEST(LobbyServerAbuse, EachRelayedKindStopsAtTheLoginsBudget)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_LT(heard, kSends / 3);
     EXPECT_TRUE(server.Logged("past its budget")) << server.Output();
-    EXPECT_TRUE(Eventually([&] { return alice.peer.Poll(&m), alice.peer.Lost(); }, 20000));
+    EXPECT_TRUE(Eventually([&] { return alice.peer.Poll(&m), alice.peer.Lost(); }, kClosedMs));
   }
 }
 
@@ -624,7 +628,7 @@ TEST(LobbyServerAbuse, WithoutTicketsTheSamePlayerLoggingInAgainReplacesItsEarli
   ASSERT_TRUE(again.WaitFor(KRS_INIT_RESPONSE, &m));
   ASSERT_TRUE(again.Send(LobbyBuildLogin(SampleLogin("Ann"))));
   EXPECT_TRUE(again.WaitFor(KRS_LOGIN_ACCEPTED, &m)) << server.Output();
-  EXPECT_TRUE(Eventually([&] { return ann.peer.Poll(&m), ann.peer.Lost(); }, 20000));
+  EXPECT_TRUE(Eventually([&] { return ann.peer.Poll(&m), ann.peer.Lost(); }, kClosedMs));
 }
 
 // With a ticket key every login needs its account's ticket: the server lists what the ticket says,
@@ -707,7 +711,7 @@ TEST(LobbyServerAbuse, TicketsDecideWhoIsListed)
   ASSERT_TRUE(login(good, "127.0.0.4", second, &answer));
   EXPECT_EQ(answer[0], KRS_LOGIN_ACCEPTED);
   EXPECT_TRUE(first.WaitFor(KRS_LOGOUT_V3_TO_V6, &answer, 3000));
-  EXPECT_TRUE(Eventually([&] { return first.Poll(&answer), first.Lost(); }, 20000));
+  EXPECT_TRUE(Eventually([&] { return first.Poll(&answer), first.Lost(); }, kClosedMs));
   unlink(keyFile.c_str());
 }
 
@@ -768,7 +772,7 @@ TEST(LobbyServerAbuse, ForgedDatagramsFromAPlayersAddressEndOnlyAnUnsealedLogin)
     const auto out = [&] { return server.Logged("'" + name + "': connection closed"); };
     if (!k.sealed)
     {
-      EXPECT_TRUE(Eventually(out, 20000)) << server.Output();
+      EXPECT_TRUE(Eventually(out, 5000)) << server.Output();
       continue;
     }
     EXPECT_FALSE(Eventually(out, 1500)) << server.Output();
