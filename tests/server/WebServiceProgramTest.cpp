@@ -108,11 +108,11 @@ struct Program
 };
 
 // A TCP connection to 127.0.0.1:port from the loopback address from (any when null); -1 when refused.
-// Its reads give up after 20 s.
-int Connect(int port, const char* from = nullptr)
+// Its reads give up after patienceSeconds: a service that never answers fails the test rather than hanging it.
+int Connect(int port, const char* from = nullptr, int patienceSeconds = 20)
 {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
-  timeval patience{20, 0};  // a service that never answers fails the test rather than hanging it
+  timeval patience{patienceSeconds, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -465,32 +465,47 @@ TEST(WebServiceAbuse, SlowHeadsFromManyAddressesGiveWayToNewcomers)
 TEST(WebServiceAbuse, DelayedGuessesHoldNoWorker)
 {
   RaiseFileLimit();
-  Served service("WebServiceDelayedGuesses");
+  // Four workers: at most two of them hash whatever the machine's size, so workers asleep in the crowd's
+  // delays would hold the player for minutes on any machine.
+  Served service("WebServiceDelayedGuesses", {"--workers", "4"});
   ASSERT_TRUE(service.registered) << service.Log();
   double seconds = 0;
   ASSERT_EQ(service.SignIn(&seconds).compare(0, 4, "Y 0 "), 0);  // 127.0.0.1 is now a known address
-  auto guess = [&](int sender) {
-    int fd = Connect(service.port, Sender(sender).c_str());
+  // Reads wait minutes: on a loaded machine the crowd's guesses, hashed one after another, and their
+  // delays take longer than the usual 20 s.
+  constexpr int kPatience = 180;
+  std::atomic<int> asked{0};
+  auto ask = [&](const char* from, const std::string& form) {
+    int fd = Connect(service.port, from, kPatience);
     if (fd < 0)
       return std::string();
-    std::string request = RequestText("POST", WebScriptPath(WS_ACCOUNTS), SignInForm("Honest", "guess"));
+    std::string request = RequestText("POST", WebScriptPath(WS_ACCOUNTS), form);
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    ++asked;
     std::string answer = ReadAnswer(fd);
     close(fd);
     return answer;
   };
+  auto guess = [&](int sender) { return ask(Sender(sender).c_str(), SignInForm("Honest", "guess")); };
   for (int sender = 0; sender < 7; sender++)  // past the failures that bring the delay
     EXPECT_EQ(guess(sender), "X PWBD");
+  asked = 0;
   std::vector<std::thread> crowd;
   std::atomic<int> wrong{0};
   for (int sender = 7; sender < 7 + 32; sender++)
     crowd.emplace_back([&, sender] { wrong += guess(sender) == "X PWBD"; });
+  // The player asks after the whole crowd (each guess sent, then a second to be queued).
+  for (auto start = std::chrono::steady_clock::now(); asked < 32 && SecondsSince(start) < 60;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  std::string answer = service.SignIn(&seconds);
+  auto start = std::chrono::steady_clock::now();
+  std::string answer = ask(nullptr, SignInForm("Honest", "secret"));
+  seconds = SecondsSince(start);
   EXPECT_EQ(answer.compare(0, 4, "Y 0 "), 0) << answer;
-  // The crowd's delays are 1, 2, 4 and then 8 s each, over half a minute in all: workers asleep in them would
-  // keep the player queued behind most of them. A loaded machine may still be hashing the last guesses.
-  EXPECT_LT(seconds, 15.0) << "the player's sign-in waited behind delayed guesses";  // asleep: 30 s and more
+  // The crowd's delays are 1, 2, 4 and then 8 s each, about four minutes in all: two workers asleep in them
+  // would keep the player queued behind them for two minutes. Awake, it waits for the crowd's hashes at
+  // most, which a loaded machine's one hashing worker took 21 s to do.
+  EXPECT_LT(seconds, 60.0) << "the player's sign-in waited behind delayed guesses";
   for (std::thread& t : crowd)
     t.join();
   EXPECT_EQ(wrong.load(), 32);
@@ -511,7 +526,8 @@ TEST(WebServiceAbuse, EndlessHeaderLinesAreCutAndCostLittle)
   size_t sent = 0;
   bool cut = false;
   auto start = std::chrono::steady_clock::now();
-  while (!cut && sent < (64u << 20) && SecondsSince(start) < 5)
+  // Half a minute: a loaded service reads slowly, and one that never cuts the head fails either way.
+  while (!cut && sent < (64u << 20) && SecondsSince(start) < 30)
   {
     ssize_t n = send(fd, lines.data(), lines.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -557,7 +573,7 @@ TEST(WebServiceAbuse, TwoHundredConcurrentConnectsAreAllAnswered)
   std::vector<std::string> answers(kCount);
   std::vector<bool> sent(kCount, false), done(kCount, false);
   int finished = 0;
-  while (finished < kCount && SecondsSince(start) < 10)
+  while (finished < kCount && SecondsSince(start) < 60)  // answered late, on a loaded machine, is answered
   {
     std::vector<pollfd> polls;
     for (int i = 0; i < kCount; i++)

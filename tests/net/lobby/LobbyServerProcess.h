@@ -198,8 +198,9 @@ public:
   }
 
   // Waits for a message of that code (others are kept in Seen); KEEP_ALIVEs are answered on the way
-  // when answerKeepAlives is set.
-  bool WaitFor(uint8_t code, LobbyBytes* out, int timeoutMs = 5000)
+  // when answerKeepAlives is set. The default wait is for an answer that only has to come: a loaded
+  // machine's server may take seconds.
+  bool WaitFor(uint8_t code, LobbyBytes* out, int timeoutMs = 20000)
   {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     LobbyBytes m;

@@ -28,6 +28,10 @@ namespace
 const std::string kProgram = ZORVIK_BUILD_DIR "/ZorvikLobbyServer";
 const std::string kNews = "Welcome to the Zorvik lobby.";
 
+// A connection the server closes is heard closed at once; one it only dropped would be noticed after the
+// client's own loss time (10 s). A loaded machine still closes within this.
+constexpr int kClosedMs = 8000;
+
 // Waits up to ms for the condition, polling.
 bool Eventually(const std::function<bool()>& done, int ms)
 {
@@ -90,7 +94,7 @@ TEST(LobbyServerAbuse, IdentifierBytesFromAClientCloseItsConnection)
     ASSERT_TRUE(hostile.Connect(server.Port()));
     ASSERT_TRUE(LobbyAbuseSendRaw(hostile, {first}));
     LobbyBytes m;
-    EXPECT_TRUE(Eventually([&] { return hostile.Poll(&m), hostile.Lost(); }, 3000));
+    EXPECT_TRUE(Eventually([&] { return hostile.Poll(&m), hostile.Lost(); }, kClosedMs));
   }
   EXPECT_FALSE(server.Logged("opened again"));
   // Alice's login was never touched.
@@ -200,8 +204,8 @@ TEST(LobbyServerAbuse, AnUnloggedFloodIsCountedThenClosed)
     hostile.Poll(&m);
   }
   LobbyBytes m;
-  EXPECT_TRUE(Eventually([&] { return hostile.Poll(&m), hostile.Lost(); }, 3000));
-  EXPECT_TRUE(Eventually([&] { return server.Logged("too many refused messages"); }, 2000)) << server.Output();
+  EXPECT_TRUE(Eventually([&] { return hostile.Poll(&m), hostile.Lost(); }, kClosedMs));
+  EXPECT_TRUE(Eventually([&] { return server.Logged("too many refused messages"); }, 20000)) << server.Output();
   const std::string log = server.Output();
   EXPECT_LE(CountLines(log, "Dropped CHAT_TEXT"), 5u) << log;
   EXPECT_TRUE(server.Logged("more messages dropped")) << log;
@@ -242,7 +246,7 @@ TEST(LobbyServerAbuse, SilentConnectionsFromFewAddressesLeaveRoomForAnHonestLogi
   PollFor(silent, 1500);
   ServerPlayer honest("Honest");
   honest.LogIn(server.Port(), kNews, "127.0.0.2");
-  EXPECT_TRUE(Eventually([&] { return server.Logged("Refused"); }, 2000)) << server.Output();
+  EXPECT_TRUE(Eventually([&] { return server.Logged("Refused"); }, 20000)) << server.Output();
   const std::string log = server.Output();
   const size_t refusal = log.find("Refused");
   ASSERT_NE(refusal, std::string::npos);
@@ -376,7 +380,7 @@ TEST(LobbyServerAbuse, CreateEndAndLoginFloodsLeaveAFewLines)
     ASSERT_TRUE(mallory.peer.WaitFor(KRS_LOBBY_CREATE_GAME_RESULT, &m)) << server.Output();
   }
   ASSERT_TRUE(mallory.peer.Send(LobbyBuildLogout({tableId, 30090})));
-  EXPECT_TRUE(Eventually([&] { return server.Logged("went unlogged"); }, 3000)) << server.Output();
+  EXPECT_TRUE(Eventually([&] { return server.Logged("went unlogged"); }, 20000)) << server.Output();
   const std::string log = server.Output();
   const size_t lines = CountLines(log, "Game 'Standard'") + CountLines(log, "Login ") + CountLines(log, "Logout ");
   EXPECT_LE(lines, 30u) << log;
@@ -445,17 +449,17 @@ TEST(LobbyServerAbuse, AnAddressClosedForAbuseWaitsBeforeLoggingInAgain)
   {
     ServerPlayer mallory("Mallory");
     mallory.LogIn(server.Port(), kNews);
-    for (int i = 0; i < 300 && !mallory.peer.Lost(); ++i)
+    // Chat naming another sender: refused, every one. Half as many again as the refusals that close a
+    // connection, and fewer than the owner's queue holds for one (256): however slowly a loaded server
+    // reads them, the refusals are what close it, never its queue.
+    for (int i = 0; i < 150 && !mallory.peer.Lost(); ++i)
     {
-      // Chat naming another sender: refused, every one.
       mallory.peer.Send(LobbyBuildChatText({uint16_t(mallory.tableId + 1), 30090, "not mine"}));
       LobbyBytes m;
       mallory.peer.Poll(&m);
-      if (i % 20 == 19)  // paced below the peer layer's queue limit: the refusals are what close it
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     LobbyBytes m;
-    ASSERT_TRUE(Eventually([&] { return mallory.peer.Poll(&m), mallory.peer.Lost(); }, 3000)) << server.Output();
+    ASSERT_TRUE(Eventually([&] { return mallory.peer.Poll(&m), mallory.peer.Lost(); }, kClosedMs)) << server.Output();
   }
   LobbyPeerClient again;
   LobbyBytes answer;
@@ -535,7 +539,7 @@ TEST(LobbyServerAbuse, JoinRelaysGoOnlyBetweenTheSidesOfAJoin)
   ASSERT_TRUE(host.peer.Send(LobbyBuildJoinResult({30090, bob.tableId, 30090, host.tableId, LOBBY_JOIN_ACCEPTED})));
   EXPECT_TRUE(bob.peer.WaitFor(KRS_LOBBY_JOIN_RESULT, &m));
   ASSERT_TRUE(host.peer.Send(LobbyBuildUpdateGame(update)));
-  EXPECT_TRUE(Eventually([&] { return gamePlayers(carol) == 2; }, 3000));
+  EXPECT_TRUE(Eventually([&] { return gamePlayers(carol) == 2; }, 20000));
 }
 
 // Everything the server relays or answers with more than it got is paid from one budget per login:
@@ -576,7 +580,7 @@ TEST(LobbyServerAbuse, EachRelayedKindStopsAtTheLoginsBudget)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_LT(heard, kSends / 3);
     EXPECT_TRUE(server.Logged("past its budget")) << server.Output();
-    EXPECT_TRUE(Eventually([&] { return alice.peer.Poll(&m), alice.peer.Lost(); }, 3000));
+    EXPECT_TRUE(Eventually([&] { return alice.peer.Poll(&m), alice.peer.Lost(); }, kClosedMs));
   }
 }
 
@@ -624,7 +628,7 @@ TEST(LobbyServerAbuse, WithoutTicketsTheSamePlayerLoggingInAgainReplacesItsEarli
   ASSERT_TRUE(again.WaitFor(KRS_INIT_RESPONSE, &m));
   ASSERT_TRUE(again.Send(LobbyBuildLogin(SampleLogin("Ann"))));
   EXPECT_TRUE(again.WaitFor(KRS_LOGIN_ACCEPTED, &m)) << server.Output();
-  EXPECT_TRUE(Eventually([&] { return ann.peer.Poll(&m), ann.peer.Lost(); }, 3000));
+  EXPECT_TRUE(Eventually([&] { return ann.peer.Poll(&m), ann.peer.Lost(); }, kClosedMs));
 }
 
 // With a ticket key every login needs its account's ticket: the server lists what the ticket says,
@@ -707,7 +711,7 @@ TEST(LobbyServerAbuse, TicketsDecideWhoIsListed)
   ASSERT_TRUE(login(good, "127.0.0.4", second, &answer));
   EXPECT_EQ(answer[0], KRS_LOGIN_ACCEPTED);
   EXPECT_TRUE(first.WaitFor(KRS_LOGOUT_V3_TO_V6, &answer, 3000));
-  EXPECT_TRUE(Eventually([&] { return first.Poll(&answer), first.Lost(); }, 3000));
+  EXPECT_TRUE(Eventually([&] { return first.Poll(&answer), first.Lost(); }, kClosedMs));
   unlink(keyFile.c_str());
 }
 

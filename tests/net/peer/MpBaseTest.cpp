@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -95,8 +96,8 @@ protected:
     MpBaseAddress to = Loopback(PortOf(server));
     ASSERT_TRUE(MpBaseConnectPeer(&client, &to));
     Got accepted, incoming;
-    ASSERT_TRUE(WaitForPacket(client, MP_ID_CONNECTION_REQUEST_ACCEPTED, 2.0, &accepted));
-    ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 2.0, &incoming));
+    ASSERT_TRUE(WaitForPacket(client, MP_ID_CONNECTION_REQUEST_ACCEPTED, 10.0, &accepted));
+    ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 10.0, &incoming));
     EXPECT_EQ(accepted.guid.g, server.peer->GetMyGUID().g);
     EXPECT_EQ(incoming.guid.g, client.peer->GetMyGUID().g);
     MpBaseSetPeerIDFromGuid(&serverID, accepted.guid);
@@ -130,7 +131,7 @@ TEST_F(PeerLayer, MessageNumbersTravelWithTheirOffsetAndTheCallersByteIsKept)
       continue;
     }
     Got got;
-    ASSERT_TRUE(WaitForPacket(server, uint8_t(c.number + 100), 2.0, &got));
+    ASSERT_TRUE(WaitForPacket(server, uint8_t(c.number + 100), 10.0, &got));
     EXPECT_EQ(got.bytes, (std::vector<uint8_t>{uint8_t(c.number + 100), 7, 9}));
     EXPECT_EQ(got.guid.g, client.peer->GetMyGUID().g);
     EXPECT_EQ(MpBaseGetMessageNumber(got.bytes[0]), c.number);
@@ -162,7 +163,7 @@ TEST_F(PeerLayer, AMessageToASystemThatLeftIsNotAnError)
   ASSERT_TRUE(MpBaseDisconnectPeer(&client, &serverID.guid));
   // The server's layer drops the connection when the goodbye comes; its owner has not read the news.
   const auto start = Clock::now();
-  while (server.peer->GetConnectionState(clientID.guid) == MP_NET_IS_CONNECTED && TestSecondsSince(start) < 3.0)
+  while (server.peer->GetConnectionState(clientID.guid) == MP_NET_IS_CONNECTED && TestSecondsSince(start) < 10.0)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_NE(server.peer->GetConnectionState(clientID.guid), MP_NET_IS_CONNECTED);
   TestClearLog();
@@ -185,8 +186,8 @@ TEST_F(PeerLayer, MessagesToManyGoToEachConnectedPeerOnceInOrderAndAWaitingOwner
   MpBaseAddress to = Loopback(PortOf(server));
   ASSERT_TRUE(MpBaseConnectPeer(&other, &to));
   Got incoming;
-  ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 2.0, &incoming));
-  ASSERT_TRUE(WaitForPacket(other, MP_ID_CONNECTION_REQUEST_ACCEPTED, 2.0));
+  ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 10.0, &incoming));
+  ASSERT_TRUE(WaitForPacket(other, MP_ID_CONNECTION_REQUEST_ACCEPTED, 10.0));
 
   // A stranger is left out.
   const uint64_t ids[] = {clientID.guid.g, 12345, incoming.guid.g};
@@ -199,7 +200,7 @@ TEST_F(PeerLayer, MessagesToManyGoToEachConnectedPeerOnceInOrderAndAWaitingOwner
   for (MpBasePeer* p : {&client, &other})
   {
     Got got;
-    ASSERT_TRUE(WaitForPacket(*p, 150, 2.0, &got));
+    ASSERT_TRUE(WaitForPacket(*p, 150, 10.0, &got));
     EXPECT_EQ(got.bytes, (std::vector<uint8_t>{150, 1, 2}));
     EXPECT_EQ(got.guid.g, server.peer->GetMyGUID().g);
     EXPECT_FALSE(WaitForPacket(*p, 150, 0.2));  // once only
@@ -237,7 +238,7 @@ TEST_F(PeerLayer, MessagesToManyGoToEachConnectedPeerOnceInOrderAndAWaitingOwner
   ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&other, &serverID, answer, sizeof(answer), 1, 0));
   EXPECT_TRUE(server.peer->WaitForPacket(2000));
   Got got;
-  ASSERT_TRUE(WaitForPacket(server, 151, 2.0, &got));
+  ASSERT_TRUE(WaitForPacket(server, 151, 10.0, &got));
   EXPECT_EQ(got.guid.g, incoming.guid.g);
   MpBaseSafelyDestroyPeer(&other);
 }
@@ -278,8 +279,8 @@ TEST_F(PeerLayer, GracefulCloseGives21AndAKilledPeerGives22WithinTheTimeOut)
   // Connected again, then the client's program dies: no notification, the server notices the silence.
   MpBaseAddress to = Loopback(PortOf(server));
   ASSERT_TRUE(MpBaseConnectPeer(&client, &to));
-  ASSERT_TRUE(WaitForPacket(client, MP_ID_CONNECTION_REQUEST_ACCEPTED, 2.0));
-  ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 2.0));
+  ASSERT_TRUE(WaitForPacket(client, MP_ID_CONNECTION_REQUEST_ACCEPTED, 10.0));
+  ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 10.0));
   client.peer->Shutdown(0);
   start = Clock::now();
   std::vector<Got> before;
@@ -342,7 +343,7 @@ TEST_F(PeerLayer, APushedBackPacketComesFirstAgain)
   }
   MpNetPeer* rak = server.GetRakPeer();
   auto start = Clock::now();
-  while (TestSecondsSince(start) < 2.0 && rak->GetNumberOfConnections() == 1)
+  while (TestSecondsSince(start) < 10.0 && rak->GetNumberOfConnections() == 1)
   {
     // Both messages are queued once the second has arrived.
     MpBaseEvent* first = rak->Receive();
@@ -356,7 +357,7 @@ TEST_F(PeerLayer, APushedBackPacketComesFirstAgain)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(rak->Receive(), first);
     rak->DeallocatePacket(first);
-    EXPECT_TRUE(WaitForPacket(server, 151, 2.0));
+    EXPECT_TRUE(WaitForPacket(server, 151, 10.0));
     return;
   }
   FAIL() << "nothing arrived";
@@ -378,7 +379,7 @@ TEST_F(PeerLayer, AnOwnerThatStallsKeepsItsConnection)
   {
     Got got;
     std::vector<Got> before;
-    ASSERT_TRUE(WaitForPacket(server, uint8_t(n + 100), 1.0, &got, &before));
+    ASSERT_TRUE(WaitForPacket(server, uint8_t(n + 100), 10.0, &got, &before));
     EXPECT_TRUE(before.empty());
   }
   EXPECT_FALSE(WaitForPacket(client, MP_ID_CONNECTION_LOST, 0.2));
@@ -387,30 +388,45 @@ TEST_F(PeerLayer, AnOwnerThatStallsKeepsItsConnection)
 TEST_F(PeerLayer, AMinimumResendTimeHoldsBackResendsToASilentPeerAndResendsAreCounted)
 {
   // Loopback's round trips make ENet resend after a few milliseconds; a host with a minimum resend time
-  // (a lobby server) waits that long for an acknowledgement first.
-  for (const uint32_t minimumMs : {0u, 1500u})
+  // (a lobby server) waits that long for an acknowledgement first. A loaded machine's round trips, and so
+  // its resend times, are longer: without a minimum the resends are waited for, and with one none may come
+  // in the time that brought two without it. That minimum is half a minute, which no wait here reaches,
+  // and neither connection is lost meanwhile.
+  MpNetTimes times = ShortTimes();
+  times.lostConnectionMs = 60000;
+  double twoResendsSeconds = 0;
+  for (const uint32_t minimumMs : {0u, 30000u})
   {
     SCOPED_TRACE(minimumMs);
-    Connect();
+    Connect(times);
     server.peer->SetMinimumResendMs(minimumMs);
     for (uint8_t n = 0; n < 60; ++n)  // acknowledged round trips bring ENet's estimate down to loopback's
     {
       uint8_t buffer[2] = {40, n};
       ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&server, &clientID, buffer, 2, 1, 0));
-      ASSERT_TRUE(WaitForPacket(client, 140, 2.0));
+      ASSERT_TRUE(WaitForPacket(client, 140, 10.0));
     }
     uint64_t sent = 0, received = 0, resentBefore = 0, resent = 0;
     server.peer->GetDatagramCounts(&sent, &received, &resentBefore);
+    const auto resends = [&] {
+      server.peer->GetDatagramCounts(&sent, &received, &resent);
+      return resent - resentBefore;
+    };
     client.peer->Shutdown(0);  // silent from now on
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     uint8_t buffer[2] = {41, 0};
+    const auto start = Clock::now();
     ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&server, &clientID, buffer, 2, 1, 0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    server.peer->GetDatagramCounts(&sent, &received, &resent);
+    const double watch = minimumMs == 0 ? 20.0 : std::max(0.8, twoResendsSeconds);
+    while ((minimumMs != 0 || resends() < 2) && TestSecondsSince(start) < watch)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (minimumMs == 0)
-      EXPECT_GE(resent - resentBefore, 2u);
+    {
+      twoResendsSeconds = TestSecondsSince(start);
+      EXPECT_GE(resends(), 2u);
+    }
     else
-      EXPECT_EQ(resent, resentBefore);
+      EXPECT_EQ(resends(), 0u) << "within " << watch << " s";
     TearDown();
   }
 }
@@ -427,8 +443,8 @@ TEST_F(PeerLayer, MessagesFromTwoThreadsOfTwoPeersArriveWholeInOrderWithTheirSen
   MpBaseAddress to = Loopback(PortOf(server));
   ASSERT_TRUE(MpBaseConnectPeer(&second, &to));
   Got accepted;
-  ASSERT_TRUE(WaitForPacket(second, MP_ID_CONNECTION_REQUEST_ACCEPTED, 2.0, &accepted));
-  ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 2.0));
+  ASSERT_TRUE(WaitForPacket(second, MP_ID_CONNECTION_REQUEST_ACCEPTED, 10.0, &accepted));
+  ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 10.0));
   MpBasePeerID serverFromSecond;
   MpBaseSetPeerIDFromGuid(&serverFromSecond, accepted.guid);
 
@@ -492,7 +508,7 @@ TEST_F(PeerLayer, MessagesSentRightBeforeAShutDownArriveBeforeTheGoodbye)
   }
   EXPECT_TRUE(MpBaseSafelyDestroyPeer(&client));
   std::vector<Got> before;
-  ASSERT_TRUE(WaitForPacket(server, MP_ID_DISCONNECTION_NOTIFICATION, 3.0, nullptr, &before));
+  ASSERT_TRUE(WaitForPacket(server, MP_ID_DISCONNECTION_NOTIFICATION, 10.0, nullptr, &before));
   ASSERT_EQ(before.size(), 6u);
   for (uint8_t n = 34; n < 40; ++n)
     EXPECT_EQ(before[n - 34].bytes, (std::vector<uint8_t>{uint8_t(n + 100), n}));
