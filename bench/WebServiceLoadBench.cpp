@@ -4,13 +4,14 @@
 //   ZorvikBench --benchmark_filter=WebServiceLoad        (store 0 SQLite, 1 PostgreSQL; clients; slow)
 //   slow: addresses (127.0.3.x) that hold 16 slow request heads each all the while, each reopened as soon
 //   as the service cuts it: with 125 the service is at its cap in all. Such a row measures the score
-//   submissions in turns without the slow heads and with them (ZORVIK_WEB_BENCH_TURNS=n pairs, default 2)
+//   submissions in turns without the slow heads and with them (ZORVIK_WEB_BENCH_TURNS=n pairs, default 4)
 //   on the same service, so that both meet the same load of the machine: score_p99_ms (with) must stay
 //   within 1.5 times score_p99_without_ms (score_p99_ratio), none failed
 //   ZORVIK_WEB_BENCH_ROUNDS=n  sign-ins each client makes (default 20; three times as many submissions
 //                              and version checks)
 //   ZORVIK_WEB_BENCH_SERVICE=  another ZorvikWebService to compare (default: the one beside the bench)
 //   ZORVIK_WEB_BENCH_CROWD=n   clients signing in beside the submissions (default a quarter, 1 at least)
+//   ZORVIK_WEB_BENCH_LOG=file  the service's log kept in file
 //   ZORVIK_WEB_BENCH_SERVICE_CPUS=n  the bench's processors the service (and PostgreSQL) runs on (default
 //                              two in three; the clients run on the others)
 //
@@ -108,6 +109,9 @@ struct Timed
 };
 std::mutex g_timesLock;
 std::vector<Timed> g_times;
+// The status line of the last answer this thread's Ask read ("" when none came): a failure with no
+// body is told apart from a connection closed unanswered.
+thread_local std::string t_lastStatus;
 
 // One request on a new connection from the address from; the answer's body, "" when none came.
 // *ms is what the request waited: from the connection's opening to the arrival of its answer's last
@@ -168,6 +172,7 @@ std::string Ask(int port, const std::string& from, const std::string& path, cons
       g_times.push_back({startMs, *ms, path.substr(path.rfind('/') + 1), from});
     }
   }
+  t_lastStatus = answer.substr(0, std::min(answer.find("\r\n"), answer.size()));
   size_t end = answer.find("\r\n\r\n");
   return end == std::string::npos ? "" : answer.substr(end + 4);
 }
@@ -307,7 +312,8 @@ void BM_WebServiceLoad(benchmark::State& state)
   auto fail = [&](const char* kind, const std::string& answer) {
     failed++;
     std::lock_guard<std::mutex> hold(failuresLock);
-    failures[std::string(kind) + ": \"" + answer.substr(0, 40) + "\""]++;
+    failures[std::string(kind) + ": \"" + answer.substr(0, 40) + "\" (" +
+             (t_lastStatus.empty() ? std::string("closed unanswered") : t_lastStatus) + ")"]++;
   };
   auto signInForm = [](const std::string& name) {
     return "ac=2&un=" + webcodec::Base64Encode(name) + "&ph=" +
@@ -397,7 +403,7 @@ void BM_WebServiceLoad(benchmark::State& state)
   // With slow heads the score submissions are measured in turns without them and with them on the same
   // service, so that both figures meet the same load of the machine.
   const char* turnsText = std::getenv("ZORVIK_WEB_BENCH_TURNS");
-  const int turns = slowAddresses == 0 ? 1 : turnsText && atoi(turnsText) > 0 ? atoi(turnsText) : 2;
+  const int turns = slowAddresses == 0 ? 1 : turnsText && atoi(turnsText) > 0 ? atoi(turnsText) : 4;
   std::vector<std::vector<double>> scoreTimesWithout(static_cast<size_t>(clients));
   long overflowsBefore = ListenOverflows();
   for (auto _ : state)
@@ -503,6 +509,8 @@ void BM_WebServiceLoad(benchmark::State& state)
     }
   }
   std::error_code ignored;  // a folder left behind costs a bench run nothing
+  if (const char* path = std::getenv("ZORVIK_WEB_BENCH_LOG"); path && *path)
+    std::filesystem::copy_file(log, path, std::filesystem::copy_options::overwrite_existing, ignored);
   std::filesystem::remove_all(folder, ignored);
   if (failed > 0)
     BenchLostWork(state, std::to_string(failed.load()) + " requests failed");

@@ -35,7 +35,9 @@ struct WebHttpOptions
   std::string trustedProxy;
   int connectionsPerAddress = 16;
   int connections = 2000;
-  int backlog = 1024;
+  // Connects wait here while the loops are busy: slow heads coming back together and a hundred players
+  // connecting at once held 650 of 1,024 places on a quiet machine, and a full queue drops connects.
+  int backlog = 4096;
   int requestSeconds = 15;
   int idleSeconds = 10;
   size_t headBytes = 32 * 1024;  // the connection's memory: the head, its lines and the read buffer
