@@ -732,68 +732,122 @@ char Account_AddProductOnServer(const char* program, const char* email)
   return -1;
 }
 
-char Account_UpdateUserNameOnServer(AccountPopups* popups, const char* oldName, const char* newName)
+// ---- Changes of a signed-in account -----------------------------------------------------------------
+void AccountChangeRequest::SendInBackground(std::shared_ptr<AccountChangeRequest> request)
+{
+  if (request)
+    Background().Run([request] { request->Send(); });
+}
+
+void AccountChangeRequest::Send()
+{
+  ask();
+  done.store(true, std::memory_order_release);
+}
+
+char AccountChangeRequest::Finish(AccountPopups* popups)
+{
+  if (!Done() || std::exchange(finished, true))
+    return 0;
+  return read(popups);
+}
+
+std::shared_ptr<AccountChangeRequest> AccountChangeRequest::StartRename(AccountPopups* popups, const char* oldName,
+                                                                        const char* newName, bool checkName)
 {
   if (!oldName || !oldName[0] || !newName || !newName[0])
   {
     DebugErrorCode(ENG_FN, BAPA);
-    return 0;
+    return nullptr;
   }
-  FlashContacting(popups, "Contacting server...");
-  std::string form = "ac=8&un=" + FormValue(oldName) + "&nun=" + FormValue(newName) + TokenField(oldName);
-  FormAnswer answer = SendForm(ENG_FN, "AccUUNS", form, true);
-  const std::string& reply = answer.reply;
-  if (answer.outcome == FORM_REPLY && reply == "Y")
-  {
-    const Session* session = FindSession(oldName);
-    if (session)
+  std::shared_ptr<AccountChangeRequest> request(new AccountChangeRequest());
+  if (checkName)
+    if (const char* local = LocalNameProblem(newName))
     {
-      Session moved = *session;
-      Account_EndSession(oldName);
-      Account_SetSession(newName, moved.email.c_str(), moved.token.c_str());
+      // Refused before anything is asked: Finish tells nothing, NameProblem says why.
+      request->nameProblem = local;
+      request->ask = [] {};
+      request->read = [](AccountPopups*) { return char(0); };
+      request->done.store(true, std::memory_order_release);
+      return request;
     }
-    return 1;
-  }
-  if (answer.outcome == FORM_NO_REPLY)
-  {
-    DebugError(ENG_FN, "No data received from server.");
-    PopupOrLog(popups, ENG_FN, "No data was returned from the server.");
-  }
-  else if (answer.outcome != FORM_REPLY)
-  {
-    DebugError(ENG_FN, "Problem connecting to server.");
-    PopupOrLog(popups, ENG_FN, "There was a problem connecting to the server.");
-  }
-  else if (reply == "X UNUN")
-  {
-    DebugError(ENG_FN, "Username [%s] does not exist", oldName);
-    PopupOrLog(popups, ENG_FN, "An error occurred.\n\nYou may need to disconnect and connect again.");
-  }
-  else if (reply == "X NUNE")
-  {
-    if (!popups)
-      DebugInfoFn(ENG_FN, "Username [%s] taken already", newName);
-    PopupOrLog(popups, ENG_FN, "That username is already taken.");
-  }
-  else if (reply == "X bad_uname")
-    PopupOrLog(popups, ENG_FN, "That user name is not acceptable.");
-  else if (reply == "X UNCB")
-  {
-    if (!popups)
-      DebugInfoFn(ENG_FN, "Username changed already");
-    PopupOrLog(popups, ENG_FN, "You have already changed your username.");
-  }
-  else if (reply == "X NODB")
-  {
-    DebugError(ENG_FN, "The server is busy.");
-    PopupOrLog(popups, ENG_FN, ACCOUNT_TEXT_SERVER_BUSY);
-  }
-  else if (IsTokenRefusal(reply))
-    PopupOrLog(popups, ENG_FN, ACCOUNT_TEXT_SIGN_IN_AGAIN);
-  else
-  {
-    DebugError(ENG_FN, "Unknown data returned from the server.");
-    PopupOrLog(popups, ENG_FN, "An error occurred at the server.");
-  }
-  return 0;
+  auto answer = std::make_shared<FormAnswer>(FormAnswer{FORM_TRANSFER_FAILED, "", ""});
+  const std::string form = "ac=8&un=" + FormValue(oldName) + "&nun=" + FormValue(newName) + TokenField(oldName);
+  AccountChangeRequest* self = request.get();
+  request->ask = [self, answer, form, name = std::string(newName), checkName] {
+    if (checkName)
+      self->nameProblem = OnlineNameProblem("StartRename@AccountChangeRequest", name.c_str());
+    if (self->nameProblem.empty())
+      *answer = SendForm("Account_UpdateUserNameOnServer", "AccUUNS", form, true);
+  };
+  request->read = [self, answer, oldName = std::string(oldName), newName = std::string(newName)](AccountPopups* popups) {
+    const char* fn = "Account_UpdateUserNameOnServer";
+    if (!self->nameProblem.empty())
+      return char(0);
+    const std::string& reply = answer->reply;
+    if (answer->outcome == FORM_REPLY && reply == "Y")
+    {
+      const Session* session = FindSession(oldName.c_str());
+      if (session)
+      {
+        Session moved = *session;
+        Account_EndSession(oldName.c_str());
+        Account_SetSession(newName.c_str(), moved.email.c_str(), moved.token.c_str());
+      }
+      return char(1);
+    }
+    if (answer->outcome == FORM_NO_REPLY)
+    {
+      DebugError(fn, "No data received from server.");
+      PopupOrLog(popups, fn, "No data was returned from the server.");
+    }
+    else if (answer->outcome != FORM_REPLY)
+    {
+      DebugError(fn, "Problem connecting to server.");
+      PopupOrLog(popups, fn, "There was a problem connecting to the server.");
+    }
+    else if (reply == "X UNUN")
+    {
+      DebugError(fn, "Username [%s] does not exist", oldName.c_str());
+      PopupOrLog(popups, fn, "An error occurred.\n\nYou may need to disconnect and connect again.");
+    }
+    else if (reply == "X NUNE")
+    {
+      if (!popups)
+        DebugInfoFn(fn, "Username [%s] taken already", newName.c_str());
+      PopupOrLog(popups, fn, "That username is already taken.");
+    }
+    else if (reply == "X bad_uname")
+      PopupOrLog(popups, fn, "That user name is not acceptable.");
+    else if (reply == "X UNCB")
+    {
+      if (!popups)
+        DebugInfoFn(fn, "Username changed already");
+      PopupOrLog(popups, fn, "You have already changed your username.");
+    }
+    else if (reply == "X NODB")
+    {
+      DebugError(fn, "The server is busy.");
+      PopupOrLog(popups, fn, ACCOUNT_TEXT_SERVER_BUSY);
+    }
+    else if (IsTokenRefusal(reply))
+      PopupOrLog(popups, fn, ACCOUNT_TEXT_SIGN_IN_AGAIN);
+    else
+    {
+      DebugError(fn, "Unknown data returned from the server.");
+      PopupOrLog(popups, fn, "An error occurred at the server.");
+    }
+    return char(0);
+  };
+  return request;
+}
+
+char Account_UpdateUserNameOnServer(AccountPopups* popups, const char* oldName, const char* newName)
+{
+  std::shared_ptr<AccountChangeRequest> request = AccountChangeRequest::StartRename(popups, oldName, newName, false);
+  if (!request)
+    return 0;
+  FlashContacting(popups, "Contacting server...");
+  request->Send();
+  return request->Finish(popups);
 }

@@ -39,6 +39,7 @@
 #include "EngTypes.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -336,6 +337,45 @@ char Account_ReSendActivationEmail(AccountPopups* popups, char showPopups, const
 char Account_AddProductOnServer(const char* program, const char* email);
 // 1 when renamed (the session follows the new name).
 char Account_UpdateUserNameOnServer(AccountPopups* popups, const char* oldName, const char* newName);
+
+// A change of a signed-in account (the registration screen's edit mode: its country, its e-mail, its
+// name), asked on the account layer's thread as AccountPasswordRequest is: Start (main thread) makes the
+// checks that need no service and the request with the session's token, null (reported as the blocking
+// call reports it) when refused at once; Send (the account layer's thread with SendInBackground, or the
+// caller's) asks and touches nothing of this run's sessions; once Done, Finish (main thread, once) reads
+// the answer exactly as the blocking call does (Account_UpdateCountryCodeOnServer,
+// Account_ChangeEmailAddress, Account_UpdateUserNameOnServer): the session follows a new e-mail or name,
+// problems are reported; 0 before Done and after the first call. Dropping an unfinished request drops its
+// answer: the thread holds a share of its own until Send returns.
+class AccountChangeRequest
+{
+public:
+  static std::shared_ptr<AccountChangeRequest> StartCountry(const char* userName, const char* countryCode);
+  static std::shared_ptr<AccountChangeRequest> StartEmail(AccountPopups* popups, const char* userName,
+                                                          const char* oldEmail, const char* newEmail);
+  // checkName: the new name is first put to the service's test of names (as
+  // Account_CheckUserNameIsAcceptableOnline asks it), and a refused one is not asked to be renamed to.
+  static std::shared_ptr<AccountChangeRequest> StartRename(AccountPopups* popups, const char* oldName,
+                                                           const char* newName, bool checkName);
+  static void SendInBackground(std::shared_ptr<AccountChangeRequest> request);
+  void Send();
+  bool Done() const { return done.load(std::memory_order_acquire); }
+  // popups: where problems are told (null: logged).
+  char Finish(AccountPopups* popups);
+  // Why the service's test of names refused the new name (a rename with checkName, once Finished; the
+  // caller tells it, Finish does not): empty when it did not.
+  const std::string& NameProblem() const { return nameProblem; }
+
+private:
+  AccountChangeRequest() = default;
+  // Made by Start: ask runs in Send (any thread) and writes only the request's own answer; read runs in
+  // Finish (main thread).
+  std::function<void()> ask;
+  std::function<char(AccountPopups*)> read;
+  std::string nameProblem;  // written by ask before done
+  std::atomic<bool> done{false};
+  bool finished = false;
+};
 
 // ---- Encrypted requests --------------------------------------------------------------------------
 char Account_ChangeEmailAddress(AccountPopups* popups, const char* userName, const char* oldEmail, const char* newEmail);

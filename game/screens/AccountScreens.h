@@ -256,7 +256,10 @@ public:
   bool Register();
   // A registration is with the service, or the new account's photo after it (the button shows it and
   // takes no press).
-  bool IsRegistering() const { return registering != nullptr || uploading != nullptr; }
+  bool IsRegistering() const { return registering != nullptr || (uploading != nullptr && !updateMode); }
+  // Edit mode: a change (the photo, the country, the e-mail, the name) is with the service (the Update
+  // button shows it, the form takes no press).
+  bool IsChanging() const { return changing != nullptr || (uploading != nullptr && updateMode); }
   // The e-mail or the user name just finished is being checked at the service (that field takes no
   // typing, the form no press, until the answer).
   bool IsChecking() const { return checking != nullptr; }
@@ -276,9 +279,25 @@ private:
   void ShowRegistering(bool on);
   bool Registered();
   void PhotoUploaded();
+  // Edit mode: the form while a change is with the service, and the answers (TickCB).
+  void ShowChanging(bool on);
+  void PhotoChanged();
+  void Changed();
+
+  // What a change under way (changing) asks.
+  enum class Change
+  {
+    Country,
+    Email,
+    Name
+  };
 
   std::shared_ptr<AccountPasswordRequest> registering;
-  std::shared_ptr<AccountAvatarUpload> uploading;  // the new account's photo
+  std::shared_ptr<AccountAvatarUpload> uploading;  // the new account's photo, or (edit mode) the new photo
+  std::shared_ptr<AccountChangeRequest> changing;  // edit mode
+  Change changingWhat = Change::Country;
+  std::string changingCountry;                     // the country code asked for
+  std::vector<AccRegW> disabledForChange;          // the controls ShowChanging turned off
   std::shared_ptr<AccountAvailabilityCheck> checking;  // the e-mail (step 3) or the name (step 6)
   std::string registeringCountry;
   // Start the field's check: the local rules, then the service's answer in TickCB; false when refused

@@ -192,6 +192,20 @@ struct AccountScreensTest : testing::Test
     }
     EXPECT_FALSE(busy()) << "no answer after 30 s";
   }
+  // Frames while the service holds an answer, press() at the middle one (a second press of what sent the
+  // request): the test then sees whether any frame waited for the answer.
+  template <class Press>
+  void FramesWithAPress(Press press)
+  {
+    constexpr int kFrames = 40;
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+      game->Tick();
+      if (frame == kFrames / 2)
+        press();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   // Create on the provider choice: the registration screen, its first tick done (editing the e-mail).
   AccRegCC* OpenCreateAccount()
   {
@@ -477,15 +491,7 @@ TEST_P(AccountScreensHeldSignInTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
   ASSERT_TRUE(login->IsSigningIn());
   FramesWhile([&] { return held.Held() == 0; });
 
-  // Frames while the service holds the answer, a press of Sign in among them.
-  constexpr int kFrames = 40;
-  for (int frame = 0; frame < kFrames; ++frame)
-  {
-    game->Tick();
-    if (frame == kFrames / 2 && login->IsSigningIn())
-      Press(login, login->Get(AccLoginW::Login));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  FramesWithAPress([&] { Press(login, login->Get(AccLoginW::Login)); });
   EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
   ASSERT_TRUE(login->IsSigningIn());
   EXPECT_FALSE(login->Get(AccLoginW::Login)->IsEnabled());
@@ -526,14 +532,7 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsANewAccountsPhoto)
   Press(reg, reg->Get(AccRegW::Create));
   FramesWhile([&] { return held.Held() == 0; });
 
-  constexpr int kFrames = 40;
-  for (int frame = 0; frame < kFrames; ++frame)
-  {
-    game->Tick();
-    if (frame == kFrames / 2 && reg->IsRegistering())
-      Press(reg, reg->Get(AccRegW::Create));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  FramesWithAPress([&] { Press(reg, reg->Get(AccRegW::Create)); });
   EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
   ASSERT_TRUE(reg->IsRegistering());
   EXPECT_FALSE(reg->Get(AccRegW::Create)->IsEnabled());
@@ -565,13 +564,7 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsAFieldsCheck)
     reg->TickCB();
     ASSERT_TRUE(reg->IsChecking());
     FramesWhile([&] { return held.Held() == before; });
-    for (int frame = 0; frame < 40; ++frame)
-    {
-      game->Tick();
-      if (frame == 20 && reg->IsChecking())
-        Press(reg, reg->Get(AccRegW::Create));
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    FramesWithAPress([&] { Press(reg, reg->Get(AccRegW::Create)); });
     EXPECT_EQ(held.Answered(), before) << "the frames waited for the answer";
     ASSERT_TRUE(reg->IsChecking());
     EXPECT_FALSE(reg->Get(field)->IsEnabled());
@@ -599,6 +592,149 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsAFieldsCheck)
   EXPECT_EQ(held.Answered(), 2);
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aNSL);
   EXPECT_STREQ(AccountScreensLastMessage(), "");
+}
+
+// The edit mode's changes the service is slow to answer: the photo (its upload), the country (the
+// details script), the e-mail (its script), and the name (the service's test of names, "ac=10", then the
+// rename, "ac=8"). The frames go on while the service holds the answer, the Update button says so and the
+// form takes no press; the answer, when it comes, makes the change as before. A second change left with
+// Back while it is held is dropped (nothing told, nothing changed here), and the screen entered again
+// takes presses.
+struct HeldChange
+{
+  const char* name;
+  std::set<std::string> forms;
+  std::vector<std::string> paths;
+  // The player's presses that send the change (round 0, then another change in round 1).
+  void (*send)(AccountScreensTest& t, AccRegCC* reg, int round);
+  // What the game shows of the change made in round 0 (the account, the player, the last message).
+  bool (*made)(Account* account);
+};
+
+void PrintTo(const HeldChange& held, std::ostream* out) { *out << held.name; }
+
+struct AccountScreensHeldChangeTest : AccountScreensTest, testing::WithParamInterface<HeldChange>
+{
+  // The popup's text entry filled and taken (the warning before a rename, shown once a run, passed first).
+  void Enter(const char* text)
+  {
+    if (mwin->IsPopupOn() && !mwin->GetPopupWindow()->GetButtonFromID("TEXTEDIT", 0))
+      mwin->PopupButtonPressed(MWIN_POPUP_RESULT_OK);
+    ASSERT_TRUE(mwin->IsPopupOn());
+    MWinButton* edit = mwin->GetPopupWindow()->GetButtonFromID("TEXTEDIT", 0);
+    ASSERT_NE(edit, nullptr);
+    // Typed: the text the edit holds when OK takes it.
+    edit->TextEditTurnOffEditing(0);
+    edit->TextEditSetText(text);
+    edit->TextEditTurnOnEditing(0);
+    mwin->PopupButtonPressed(MWIN_POPUP_RESULT_OK);
+  }
+};
+
+void SendPhoto(AccountScreensTest& t, AccRegCC* reg, int round)
+{
+  const std::string photo = TestMakeTempDir("changephoto") + "/new" + std::to_string(round) + ".png";
+  TestWriteFile(photo, Png(40 + round, 30));
+  reg->SetPhotoPath(photo.c_str());
+  t.Press(reg, reg->Get(AccRegW::Create));
+}
+
+void SendCountry(AccountScreensTest& t, AccRegCC* reg, int round)
+{
+  reg->Get(AccRegW::Country)->ListSetPosNoCallback(CountryGetCountryNumFromCode(round ? "IT" : "FR", true));
+  t.Press(reg, reg->Get(AccRegW::Create));
+}
+
+void SendEmail(AccountScreensTest& t, AccRegCC* reg, int round)
+{
+  t.Press(reg, reg->Get(AccRegW::EmailChange));
+  static_cast<AccountScreensHeldChangeTest&>(t).Enter(round ? "b3@example.com" : "b2@example.com");
+}
+
+void SendName(AccountScreensTest& t, AccRegCC* reg, int round)
+{
+  t.Press(reg, reg->Get(AccRegW::UserNameChange));
+  static_cast<AccountScreensHeldChangeTest&>(t).Enter(round ? "Robby" : "Robert");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AccountScreensHeldChangeTest,
+    testing::Values(
+        HeldChange{"Photo", {}, {WebServiceScript(WEB_SCRIPT_UPLOAD_AVATAR).path}, SendPhoto,
+                   [](Account* a) { return std::string(a->GetRecord().avatarExt) == "png"; }},
+        HeldChange{"Country", {}, {WebServiceScript(WEB_SCRIPT_UPDATE_DETAILS).path}, SendCountry,
+                   [](Account* a) { return std::string(a->GetRecord().countryCode) == "FR"; }},
+        HeldChange{"Email", {}, {WebServiceScript(WEB_SCRIPT_CHANGE_EMAIL).path}, SendEmail,
+                   [](Account*) {
+                     return std::string(AccountScreensLastMessage()).find("An email has been sent") == 0;
+                   }},
+        HeldChange{"NameCheck", {"10"}, {}, SendName,
+                   [](Account* a) { return std::string(a->GetUserNameA()) == "Robert"; }},
+        HeldChange{"Rename", {"8"}, {}, SendName,
+                   [](Account* a) { return std::string(a->GetUserNameA()) == "Robert"; }}),
+    [](const testing::TestParamInfo<HeldChange>& info) { return std::string(info.param.name); });
+
+TEST_P(AccountScreensHeldChangeTest, TheFramesGoOnWhileTheServiceHoldsAChange)
+{
+  service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
+  ASSERT_TRUE(MakeBob("DE"));
+  ASSERT_TRUE(Account_SetSession("Bob", "bob@example.com", service.IssueToken("Bob").c_str()));
+  Account* account = User()->GetAccount();
+  ASSERT_TRUE(account && account->IsSetup());
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  HeldAnswers held(service, GetParam().forms, GetParam().paths);
+  auto enter = [&] {
+    AccountScreensGoTo(screens, SCREEN_aARG, ACCOUNT_SCREENS_CHANGE);
+    return Screen<AccRegCC>(SCREEN_aARG);
+  };
+  auto* reg = enter();
+  ASSERT_TRUE(reg && reg->IsUpdateMode());
+  ASSERT_NO_FATAL_FAILURE(GetParam().send(*this, reg, 0));
+  ASSERT_TRUE(reg->IsChanging()) << AccountScreensLastMessage();
+  FramesWhile([&] { return held.Held() == 0; });
+  FramesWithAPress([&] { Press(reg, reg->Get(AccRegW::Create)); });
+  EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  ASSERT_TRUE(reg->IsChanging());
+  EXPECT_TRUE(reg->Get(AccRegW::Create)->IsVisible());
+  EXPECT_FALSE(reg->Get(AccRegW::Create)->IsEnabled());
+  EXPECT_STREQ(reg->Get(AccRegW::Create)->GetTextP(), "Updating...");
+  for (AccRegW id : {AccRegW::EmailChange, AccRegW::UserNameChange, AccRegW::Country, AccRegW::Photo})
+    EXPECT_FALSE(reg->Get(id)->IsEnabled()) << int(id);
+  EXPECT_FALSE(GetParam().made(account));
+
+  held.Release();
+  FramesWhile([&] { return reg->IsChanging(); });
+  EXPECT_TRUE(GetParam().made(account)) << AccountScreensLastMessage();
+  EXPECT_EQ(held.Held(), 1) << "the second press asked again";
+  mwin->PopupCloseIfOn();
+
+  // Another change, left with Back while it is held: the answer comes to no screen.
+  const _AccountRecord before = account->GetRecord();
+  held.HoldAgain();
+  reg = enter();
+  ASSERT_NE(reg, nullptr);
+  ASSERT_NO_FATAL_FAILURE(GetParam().send(*this, reg, 1));
+  FramesWhile([&] { return held.Held() == 1; });
+  ASSERT_TRUE(reg->IsChanging());
+  AccountScreensClearLastMessage();
+  ASSERT_EQ(reg->ButtonsCallback(reg->GetWindowP()->GetHideButton(), nullptr), 1);
+  EXPECT_FALSE(reg->IsChanging());
+  held.Release();
+  ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+  for (int i = 0; i < 10; ++i)
+    game->Tick();
+  EXPECT_EQ(held.Answered(), 2);
+  EXPECT_STREQ(AccountScreensLastMessage(), "");
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_EQ(memcmp(&before, &account->GetRecord(), sizeof before), 0) << "the dropped answer changed the account";
+
+  // Entered again, the form shows no change under way and takes presses.
+  reg = enter();
+  ASSERT_NE(reg, nullptr);
+  EXPECT_FALSE(reg->IsChanging());
+  EXPECT_TRUE(reg->Get(AccRegW::EmailChange)->IsEnabled());
+  EXPECT_TRUE(reg->Get(AccRegW::Country)->IsEnabled());
+  EXPECT_STREQ(reg->Get(AccRegW::Create)->GetTextP(), "Update");
 }
 
 // A busy service ("X NODB") is asked again after its waits (about 3.5 s in all) on the account layer's
@@ -950,6 +1086,8 @@ TEST_F(AccountScreensTest, RegistrationCreatesTheAccountAndAPlayerWithTheUploade
   reg->Get(AccRegW::Country)->ListSetPosNoCallback(CountryGetCountryNumFromCode("FR", true));
   EXPECT_TRUE(reg->ChangeCB(1));
   EXPECT_TRUE(reg->ChangeCB(0));
+  FramesWhile([&] { return reg->IsChanging(); });
+  EXPECT_STREQ(AccountScreensLastMessage(), "Your country has been updated.");
   EXPECT_STREQ(account->GetRecord().countryCode, "FR");
   EXPECT_EQ(service.Account("Newbie").countryCode, "FR");
 }
