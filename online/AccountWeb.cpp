@@ -185,6 +185,21 @@ std::shared_ptr<AccountAvailabilityCheck> AccountAvailabilityCheck::StartName(co
   return check;
 }
 
+std::shared_ptr<AccountAvailabilityCheck> AccountAvailabilityCheck::StartNewName(const char* name)
+{
+  std::shared_ptr<AccountAvailabilityCheck> check(new AccountAvailabilityCheck());
+  if (const char* local = LocalNameProblem(name))
+  {
+    check->problem = local;
+    check->answer = 0;
+    check->done.store(true, std::memory_order_release);
+    return check;
+  }
+  check->testName = name;
+  check->form = "ac=0&un=" + FormValue(name);
+  return check;
+}
+
 void AccountAvailabilityCheck::SendInBackground(std::shared_ptr<AccountAvailabilityCheck> check)
 {
   if (check)
@@ -193,7 +208,11 @@ void AccountAvailabilityCheck::SendInBackground(std::shared_ptr<AccountAvailabil
 
 void AccountAvailabilityCheck::Send()
 {
-  answer = AvailabilityRequest(ENG_FN, form);
+  if (Done())
+    return;
+  if (!testName.empty())
+    problem = OnlineNameProblem(ENG_FN, testName.c_str());
+  answer = problem.empty() ? AvailabilityRequest(ENG_FN, form) : 0;
   done.store(true, std::memory_order_release);
 }
 

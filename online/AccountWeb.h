@@ -213,15 +213,24 @@ class AccountAvailabilityCheck
 public:
   static std::shared_ptr<AccountAvailabilityCheck> StartEmail(const char* email);
   static std::shared_ptr<AccountAvailabilityCheck> StartName(const char* name);
+  // A new account's name (the provider set-up's): the game's and the service's tests of names first, as
+  // Account_CheckUserNameIsAcceptableOnline makes them, and the availability only of a name they pass.
+  // Never null: a name the game's own test refuses is Done at once, with its Problem.
+  static std::shared_ptr<AccountAvailabilityCheck> StartNewName(const char* name);
   static void SendInBackground(std::shared_ptr<AccountAvailabilityCheck> check);
   void Send();
   bool Done() const { return done.load(std::memory_order_acquire); }
+  // 0 too when the tests of names refused it.
   char Finish() const { return Done() ? answer : -1; }
+  // Why the tests of names refused the name (StartNewName, once Done): empty when they did not.
+  const std::string& Problem() const { return problem; }
 
 private:
   AccountAvailabilityCheck() = default;
-  std::string form;  // made by Start
-  char answer = -1;  // written by Send before done
+  std::string form;      // made by Start
+  std::string testName;  // StartNewName's: the name put to the service's test first
+  char answer = -1;      // written by Send before done, with problem
+  std::string problem;
   std::atomic<bool> done{false};
 };
 // Signs in with a name (or an e-mail when it holds '@') and a password: 1 when the service accepted them;

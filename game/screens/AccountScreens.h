@@ -105,6 +105,14 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
                                          const char* providerToken, GPlus* gplus, AccountSetupFinished finished,
                                          void* user);
 
+// The provider set-up's checks of a new account's name go on while the frames do: the provider screens
+// tick them (the answer moves the set-up on); true while they are with the service and at the tick that
+// read their answer (the set-up may have gone on to its end and left the screen: the caller does no more).
+bool AccLoginCC_TickProviderSetup();
+// Drops the set-up started with user (the finish callback's) while its checks are with the service,
+// the request and its answer, without a call of finished (the screen that started it is left).
+void AccLoginCC_DropProviderSetup(void* user);
+
 // ---- Screens ------------------------------------------------------------------------------------
 // An account screen's controller on its layout, known here by its screen (AccountScreensGetController)
 // from its construction to its destruction.
@@ -196,6 +204,7 @@ public:
   void TickCB() override;
   void RenderCB(int pass) override;
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
+  void RemoveVars() override;
   // The provider's callback once the player's details are read.
   static void DetailsArrivedCB(void* self);
   // The account set-up's finish callback.

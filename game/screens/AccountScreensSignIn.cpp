@@ -697,6 +697,8 @@ struct SetupState
   AccountSetupFinished finished = nullptr;
   void* user = nullptr;
   char pendingName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  // The tests and the availability of pendingName, on the account layer's thread (AccLoginCC_TickProviderSetup).
+  std::shared_ptr<AccountAvailabilityCheck> nameCheck;
 };
 SetupState g_setup;
 
@@ -726,18 +728,25 @@ void CompleteSignIn(const char* accountName, int status)
 void ContinueRegistration();
 void PromptForNewUsername(const char* name, const char* reason);
 
-// The pending name: prompt again with the reason it cannot be used, or register with it.
+// The pending name put to the tests of names and its availability asked, each of which may take the web
+// time-out: on the account layer's thread, the frames going on (PendingNameChecked reads the answer).
 void CheckPendingName()
 {
-  char* reason = Account_CheckUserNameIsAcceptableOnline(g_setup.pendingName);
-  if (reason)
+  g_setup.nameCheck = AccountAvailabilityCheck::StartNewName(g_setup.pendingName);
+  AccountAvailabilityCheck::SendInBackground(g_setup.nameCheck);
+}
+
+// The pending name's checks answered: prompt again with the reason it cannot be used, or register with it.
+void PendingNameChecked()
+{
+  const std::shared_ptr<AccountAvailabilityCheck> check = std::exchange(g_setup.nameCheck, nullptr);
+  const char free = check->Finish();
+  if (!check->Problem().empty())
   {
-    std::string why = reason;
-    EngFree(reason, 0, ENG_FN);
-    PromptForNewUsername(g_setup.pendingName, why.c_str());
+    PromptForNewUsername(g_setup.pendingName, check->Problem().c_str());
     return;
   }
-  if (Account_IsUserNameAvaliable(g_setup.pendingName) == 0)
+  if (free == 0)
   {
     PromptForNewUsername(g_setup.pendingName, "Username is not avaliable.");
     return;
@@ -747,6 +756,9 @@ void CheckPendingName()
 
 void NameEntered(MWin*, char result, void*)
 {
+  // A set-up dropped meanwhile (its screen left) asks nothing more.
+  if (!g_setup.mwin)
+    return;
   if (result != MWIN_POPUP_RESULT_OK || !g_setup.pendingName[0])
   {
     Finish(ACCOUNT_SETUP_CANCELLED);
@@ -807,6 +819,24 @@ void ContinueRegistration()
   Finish(ok ? ACCOUNT_SETUP_DONE : ACCOUNT_SETUP_NO_PLAYER);
 }
 }  // namespace
+
+bool AccLoginCC_TickProviderSetup()
+{
+  if (!g_setup.nameCheck)
+    return false;
+  // The answer moves the set-up on, perhaps to its end, which may change the screen: this tick's work.
+  if (g_setup.nameCheck->Done())
+    PendingNameChecked();
+  return true;
+}
+
+void AccLoginCC_DropProviderSetup(void* user)
+{
+  // Only a set-up waiting for its checks: one that goes on to its end in this call (the player it sets
+  // up changes the screen) still tells its screen how it ended.
+  if (g_setup.nameCheck && g_setup.user == user)
+    g_setup = SetupState();
+}
 
 void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mwin, const char* playerName,
                                          const char* userName, const char* email, const char* extraId,
@@ -920,6 +950,10 @@ void AccProviderScreen::Tick(MWinScreens* screens, MWinButton* status)
 {
   MWin* mwin = screens ? screens->GetMWin() : nullptr;
   Game* game = mwin ? mwin->GetGame(1) : nullptr;
+  // The set-up's checks at the service (step 3) go on while the frames do; the tick that reads their
+  // answer does nothing more (the set-up may have left the screen).
+  if (AccLoginCC_TickProviderSetup())
+    return;
   if (waitingForPopup)
   {
     if (AccountScreensPopupShown(mwin))
@@ -1030,6 +1064,15 @@ void AccProviderCC<Layout>::TickCB()
 template <class Layout>
 void AccProviderCC<Layout>::RenderCB(int)
 {
+}
+
+template <class Layout>
+void AccProviderCC<Layout>::RemoveVars()
+{
+  // Every way out drops a set-up under way with its answer: the account layer's thread holds the
+  // request, and nothing calls back into a screen that is gone.
+  AccLoginCC_DropProviderSetup(Self());
+  Layout::RemoveVars();
 }
 
 template <class Layout>

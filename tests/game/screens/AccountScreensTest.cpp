@@ -1092,45 +1092,101 @@ TEST_F(AccountScreensTest, RegistrationCreatesTheAccountAndAPlayerWithTheUploade
   EXPECT_EQ(service.Account("Newbie").countryCode, "FR");
 }
 
-TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayer)
+// A new Facebook identity registered as an account and a player. The set-up's checks of the new name at
+// the service (its test of names, "ac=10", and the availability) may be slow: the frames go on while
+// the service holds them, the screen saying it sets the account up, and the answer moves the set-up on.
+// A second identity's set-up left with Back while its check is held is dropped (no account asked for,
+// nothing told), and the screen entered again sets it up.
+TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayerWhileTheFramesGoOn)
 {
-  ProviderService provider(FB_SETTING_GRAPH, FB_SETTING_WEB, [](const TestHttpRequest& r, const std::string&) {
+  std::string me = R"({"id":"1234567","name":"Fay Book","email":"fay@example.com"})";
+  ProviderService provider(FB_SETTING_GRAPH, FB_SETTING_WEB, [&me](const TestHttpRequest& r, const std::string&) {
     TestHttpReply reply;
     if (r.path == "/me")
-      reply.body = R"({"id":"1234567","name":"Fay Book","email":"fay@example.com"})";
+      reply.body = me;
     else
       reply.status = 404;
     return reply;
   });
-  auto* fb = OpenFacebook(provider, 500);
-  ASSERT_NE(fb, nullptr);
-  EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Please wait...");
-  fb->TickCB();
-  EXPECT_EQ(fb->GetStep(), 1);
-  mwin->PopupCloseIfOn();
-  EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Connecting to Facebook...");
-  provider.page = provider.base + "/connect/login_success.html#access_token=Tk1&expires_in=9";
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  HeldAnswers held(service, {"10"});
+  // The screen from its start to the set-up's checks (step 3), the provider having issued token.
+  auto toSetUp = [&](double start, const char* token) {
+    auto* fb = OpenFacebook(provider, start);
+    if (!fb)
+      return fb;
+    EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Please wait...");
+    fb->TickCB();
+    EXPECT_EQ(fb->GetStep(), 1);
+    mwin->PopupCloseIfOn();
+    EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Connecting to Facebook...");
+    provider.page = provider.base + "/connect/login_success.html#access_token=" + token + "&expires_in=9";
+    // The token, then the details; the screen starts the account's set-up in the same tick.
+    TickUntil(fb, FB_TICK_SECONDS, 4, [&] { return fb->GetStep() == 3; });
+    return fb;
+  };
   service.AddProviderToken("Tk1", "F_1234567");  // the provider issued it to that user
-  // The token, then the details; the screen sets the account up in the same tick.
-  TickUntil(fb, FB_TICK_SECONDS, 4, [&] { return User()->IsLoaded(); });
-
+  auto* fb = toSetUp(500, "Tk1");
+  ASSERT_NE(fb, nullptr);
+  ASSERT_EQ(fb->GetStep(), 3);
+  FramesWhile([&] { return held.Held() == 0; });
+  FramesWithAPress([] {});
+  EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Setting up account...");
+  EXPECT_FALSE(service.HasAccount("Fay Book"));
+  held.Release();
+  FramesWhile([&] { return !User()->IsLoaded(); });
   ASSERT_TRUE(service.HasAccount("Fay Book")) << AccountScreensLastMessage();
   EXPECT_EQ(service.Account("Fay Book").extraId, "F_1234567");
   EXPECT_EQ(service.Account("Fay Book").email, "fay@example.com");
   ASSERT_TRUE(User()->IsLoaded());
   EXPECT_STREQ(User()->GetAccount()->GetRecord().extraId, "F_1234567");
   EXPECT_EQ(User()->GetAccount()->GetRecord().accountType, ACCOUNT_TYPE_FACEBOOK);
+  mwin->PopupCloseIfOn();
+
+  // Another identity, left with Back while its name's check is held.
+  me = R"({"id":"555","name":"Gil Bert","email":"gil@example.com"})";
+  service.AddProviderToken("Tk2", "F_555");
+  held.HoldAgain();
+  const int before = held.Held();
+  fb = toSetUp(900, "Tk2");
+  ASSERT_NE(fb, nullptr);
+  ASSERT_EQ(fb->GetStep(), 3);
+  FramesWhile([&] { return held.Held() == before; });
+  AccountScreensClearLastMessage();
+  Press(fb, fb->Get(AccFacebookW::Back));
+  EXPECT_NE(screens->GetCurrentScreen(), SCREEN_aFBK);
+  held.Release();
+  ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+  for (int i = 0; i < 10; ++i)
+    game->Tick();
+  EXPECT_EQ(held.Answered(), before + 1);
+  EXPECT_FALSE(service.HasAccount("Gil Bert"));
+  EXPECT_STREQ(AccountScreensLastMessage(), "");
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_STREQ(User()->GetAccount()->GetUserNameA(), "Fay Book");
+
+  // Entered again, the screen sets the identity up.
+  fb = toSetUp(1300, "Tk2");
+  ASSERT_NE(fb, nullptr);
+  FramesWhile([&] { return !service.HasAccount("Gil Bert") || fb->GetStep() == 3; });
+  ASSERT_TRUE(service.HasAccount("Gil Bert")) << AccountScreensLastMessage();
+  EXPECT_STREQ(User()->GetAccount()->GetUserNameA(), "Gil Bert");
 }
 
 TEST_F(AccountScreensTest, ProviderSetUpSignsInKnownIdentitiesAndRefusesBadOnes)
 {
   // A Google identity set up as the provider's sign-in does, with what the provider issued for it: the
   // outcome it reports (-1: none yet).
-  auto setUp = [this](const char* name, const char* email, const std::string& id, const char* token) {
-    char result = -1;
+  char result = -1;
+  auto setUp = [&](const char* name, const char* email, const std::string& id, const char* token) {
+    result = -1;
     AccLoginCC_SetupAccountFromProvider(
       ACCOUNT_TYPE_GOOGLE, game, mwin, "", name, email, id.c_str(), token, nullptr,
       [](char outcome, void* user) { *static_cast<char*>(user) = outcome; }, &result);
+    // The checks of a new account's name go on as the frames do: ticked as a provider screen ticks them.
+    for (int i = 0; i < 6000 && AccLoginCC_TickProviderSetup(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return int(result);
   };
 
@@ -1181,6 +1237,8 @@ TEST_F(AccountScreensTest, ProviderSetUpSignsInKnownIdentitiesAndRefusesBadOnes)
   EXPECT_EQ(setUp("Ivy", "ivy@example.com", "G_888", "IvyTok"), -1);  // waiting for the player
   EXPECT_NE(std::string(AccountScreensLastMessage()).find("The username 'Ivy' cannot be used"), std::string::npos);
   EXPECT_TRUE(mwin->IsPopupOn());
+  mwin->PopupButtonPressed(MWIN_POPUP_RESULT_CANCEL);
+  EXPECT_EQ(result, ACCOUNT_SETUP_CANCELLED);
 }
 
 TEST_F(AccountScreensTest, FacebookScreenRefusesAMadeUpAddressWithoutAnyRequest)
@@ -1476,7 +1534,9 @@ TEST_F(AccountScreensTest, GoogleScreenRegistersANewAccountWithTheProfilesPictur
   TickUntil(gog, GP_TICK_SECONDS, 3, [] { return false; });
   google.page = google.base + "/o/oauth2/approval?x";
   title = "Success code=4/abc";
-  TickUntil(gog, GP_TICK_SECONDS, 4, [&] { return User()->IsLoaded(); });
+  TickUntil(gog, GP_TICK_SECONDS, 4, [&] { return gog->GetStep() == 3; });
+  // The new name's checks at the service, then the registration.
+  FramesWhile([&] { return !User()->IsLoaded(); });
   ASSERT_TRUE(service.HasAccount("Ana Silva")) << AccountScreensLastMessage();
   EXPECT_EQ(service.Account("Ana Silva").extraId, "G_10987");
   ASSERT_TRUE(User()->IsLoaded());
