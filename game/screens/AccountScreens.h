@@ -347,6 +347,10 @@ public:
   explicit AccProfileCC(MWinScreens* screens) : AccScreenCC(screens, SCREEN_aPRO) {}
   ZORVIK_LAYOUT_SLOTS
   void Refresh();
+  // The account's details are being refreshed from the service (Verify shows it; Verify, Change and
+  // Disconnect take no press until the answer).
+  bool IsRefreshing() const { return refreshing != nullptr; }
+  void RemoveVars() override;
   // The cells of the three tables (tests read them).
   const char* InfoCell(int row, int column);
   const char* LevelCell(int row, int column);
@@ -361,6 +365,9 @@ public:
 
 private:
   Account* TheAccount();
+  // Starts the refresh on the account layer's thread (TickCB reads the answer).
+  void StartRefresh();
+  std::shared_ptr<AccountDetailsRequest> refreshing;
   _AccountRating* rating = nullptr;
   char cell[128] = "";
   std::string emailShown;

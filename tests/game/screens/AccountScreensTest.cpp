@@ -1443,6 +1443,78 @@ TEST_F(AccountScreensTest, ProfileShowsTheDetailsAndLeavesOutWhatTheGameDoesNotK
   EXPECT_TRUE(reg->IsUpdateMode());
 }
 
+// Verify on the profile, once the service says the account is verified, refreshes the account's details
+// and avatar from the service. The service may be slow to give them: the frames go on while it holds
+// them, Verify says so and takes no press (nor do Change and Disconnect); the answer, when it comes, is
+// kept. A second refresh left with Back while it is held is dropped (the account stays as it was), and
+// the profile entered again takes presses.
+TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsTheProfilesRefresh)
+{
+  ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
+  ASSERT_TRUE(UserCreateOrUpdateUserFromNetworkAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "",
+                                                       "bob@example.com", "GB", nullptr, 0));
+  ASSERT_TRUE(Account_SetSession("Bob", "bob@example.com", service.IssueToken("Bob").c_str()));
+  Account* account = User()->GetAccount();
+  ASSERT_TRUE(account && account->IsSetup());
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  HeldAnswers held(service, {"5"});
+  auto enter = [&] {
+    AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
+    return Screen<AccProfileCC>(SCREEN_aPRO);
+  };
+  auto* profile = enter();
+  ASSERT_NE(profile, nullptr);
+  ASSERT_TRUE(profile->Get(AccProfileW::Verify)->IsEnabled());
+  Press(profile, profile->Get(AccProfileW::Verify));
+  ASSERT_TRUE(profile->IsRefreshing()) << AccountScreensLastMessage();
+  FramesWhile([&] { return held.Held() == 0; });
+  FramesWithAPress([&] { Press(profile, profile->Get(AccProfileW::Verify)); });
+  EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  ASSERT_TRUE(profile->IsRefreshing());
+  EXPECT_FALSE(profile->Get(AccProfileW::Verify)->IsEnabled());
+  EXPECT_STREQ(profile->Get(AccProfileW::Verify)->GetTextP(), "Updating...");
+  EXPECT_FALSE(profile->Get(AccProfileW::Change)->IsEnabled());
+  EXPECT_FALSE(profile->Get(AccProfileW::Disconnect)->IsEnabled());
+  EXPECT_STREQ(account->GetRecord().countryCode, "GB");
+
+  held.Release();
+  FramesWhile([&] { return profile->IsRefreshing(); });
+  EXPECT_STREQ(account->GetRecord().countryCode, "DE");
+  EXPECT_STREQ(profile->InfoCell(2, 1), "Germany");
+  EXPECT_STREQ(account->GetRecord().avatarExt, "png");
+  EXPECT_TRUE(EngFileExists(account->GetAvatarFullFilename().c_str(), 0));
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarRefresh.png"), 0));
+  EXPECT_STREQ(profile->Get(AccProfileW::Verify)->GetTextP(), "Verify");
+  EXPECT_EQ(held.Held(), 1) << "the second press asked again";
+
+  // Another refresh, left with Back while it is held: the answer comes to no screen.
+  ASSERT_EQ(Account_UpdateCountryCodeOnServer("Bob", "FR"), 1);
+  const _AccountRecord before = account->GetRecord();
+  held.HoldAgain();
+  Press(profile, profile->Get(AccProfileW::Verify));
+  FramesWhile([&] { return held.Held() == 1; });
+  ASSERT_TRUE(profile->IsRefreshing());
+  AccountScreensClearLastMessage();
+  ASSERT_EQ(profile->ButtonsCallback(profile->GetWindowP()->GetHideButton(), nullptr), 1);
+  EXPECT_FALSE(profile->IsRefreshing());
+  held.Release();
+  ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+  for (int i = 0; i < 10; ++i)
+    game->Tick();
+  EXPECT_EQ(held.Answered(), 2);
+  EXPECT_STREQ(AccountScreensLastMessage(), "");
+  EXPECT_EQ(memcmp(&before, &account->GetRecord(), sizeof before), 0) << "the dropped answer changed the account";
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarRefresh.png"), 0));
+
+  // Entered again, the profile shows no refresh under way and takes presses.
+  profile = enter();
+  ASSERT_NE(profile, nullptr);
+  EXPECT_FALSE(profile->IsRefreshing());
+  EXPECT_TRUE(profile->Get(AccProfileW::Verify)->IsEnabled());
+  EXPECT_STREQ(profile->Get(AccProfileW::Verify)->GetTextP(), "Verify");
+  EXPECT_TRUE(profile->Get(AccProfileW::Change)->IsEnabled());
+}
+
 TEST_F(AccountScreensTest, RegisteringATakenEmailOffersTheSignInWithThatEmail)
 {
   service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
