@@ -3,9 +3,9 @@
 // the two transports; AccountWeb.cpp and AccountWebEncrypted.cpp: the requests; AccountAvatars.cpp.)
 //
 // Each call is one blocking transfer on the calling thread (a fresh CurlInterface, WebServiceTimeoutSeconds
-// to connect and again to complete) and returns a simple result (the screens sign in and register
-// off the main thread, through AccountPasswordRequest, AccountDetailsRequest, AccountAvatarUpload and
-// AccountAvailabilityCheck); player-facing problems go through
+// to connect and again to complete) and returns a simple result (the screens sign in, register and
+// change an account off the main thread, through AccountPasswordRequest, AccountDetailsRequest,
+// AccountAvatarUpload, AccountAvailabilityCheck and AccountChangeRequest); player-facing problems go through
 // Account_ReportProblem (a popup through the screens' AccountPopups when given and popups are allowed,
 // else a log line).
 //

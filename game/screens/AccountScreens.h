@@ -14,9 +14,11 @@
 //
 // A successful sign-in or registration creates (or updates) the local player, gives it the account and
 // hands over to the game's after-load step. The sign-in and the registration with a password (with
-// the account's details and avatar, or the new account's photo, after them) and the registration form's
-// checks of the e-mail and the name are asked on the account layer's thread while the frames go on;
-// the other web requests block on the main thread until answered
+// the account's details and avatar, or the new account's photo, after them), the registration form's
+// checks of the e-mail and the name, the edit mode's changes (photo, country, e-mail, name), the
+// profile's refresh of the account's details and the provider set-up's checks of a new account's name
+// are asked on the account layer's thread while the frames go on (each screen's TickCB reads the
+// answer; leaving the screen drops it); the other web requests block on the main thread until answered
 // or timed out (AccountWeb.h), after a flash popup telling the player what is happening. Passwords
 // follow the game's one rule (Account_IsPasswordValid, at least ACCOUNT_SCREENS_PASSWORD_MIN long) on
 // both the sign-in and registration screens; no password or token is ever logged.
