@@ -255,7 +255,33 @@ struct AccountPasswordRequest::Answer
 {
   std::string nameProblem;  // a registration's name refused by the service (then nothing more was sent)
   FormAnswer form{FORM_TRANSFER_FAILED, "", ""};
+  AccountSignInAnswer signedIn;  // a provider sign-in's, read by Finish
 };
+
+const AccountSignInAnswer* AccountPasswordRequest::SignedIn() const
+{
+  return finished && answer->signedIn.userName[0] ? &answer->signedIn : nullptr;
+}
+
+std::shared_ptr<AccountPasswordRequest> AccountPasswordRequest::StartProviderSignIn(AccountPopups* popups,
+                                                                                    const char* extraId,
+                                                                                    const char* providerToken,
+                                                                                    char showPopups)
+{
+  showPopups = CheckPopups(ENG_FN, popups, showPopups);
+  if (!extraId || !extraId[0] || !providerToken || !providerToken[0])
+  {
+    // An extra id alone proves nothing: anyone may know it.
+    DebugError(ENG_FN, "No proof from the provider: not signed in.");
+    Account_ReportProblem(popups, showPopups, "The sign-in service gave no proof of who you are.");
+    return nullptr;
+  }
+  std::shared_ptr<AccountPasswordRequest> request(new AccountPasswordRequest());
+  request->provider = true;
+  request->extraId = extraId;
+  request->form = "ac=12&fb=" + FormValue(extraId) + "&pt=" + FormValue(providerToken);
+  return request;
+}
 
 AccountPasswordRequest::AccountPasswordRequest() : answer(std::make_unique<Answer>()) {}
 AccountPasswordRequest::~AccountPasswordRequest() = default;
@@ -360,7 +386,9 @@ void AccountPasswordRequest::Send(AccountPopups* busyNote)
 {
   if (registration)
     answer->nameProblem = OnlineNameProblem(ENG_FN, name.c_str());
-  if (answer->nameProblem.empty())
+  if (provider)
+    answer->form = SendForm("Account_SignInWithProvider", "AccPSI", form, true);
+  else if (answer->nameProblem.empty())
     answer->form = SendPasswordForm(ENG_FN, registration ? "AccRNU" : "AccCUP", form, busyNote);
   done.store(true, std::memory_order_release);
 }
@@ -373,6 +401,36 @@ char AccountPasswordRequest::Finish(AccountPopups* popups, char showPopups, int*
     return 0;
   const FormAnswer& sent = answer->form;
   const std::string& reply = sent.reply;
+  if (provider)
+  {
+    showPopups = showPopups && popups && popups->CanShow();
+    AccountSignInAnswer& in = answer->signedIn;
+    if (sent.outcome == FORM_REPLY && reply.compare(0, 2, "Y ") == 0)
+    {
+      if (!Account_ReadSignInAnswer(reply, &in) || !in.userName[0] || !Account_IsUserNameValid(in.userName) ||
+          !Account_IsAvatarExtensionAllowed(in.avatarExt))
+      {
+        in = AccountSignInAnswer();
+        Account_ReportProblem(popups, showPopups, "Incorrect data returned from the server.");
+        return -1;
+      }
+      StartSession(in.userName, in.email, in);
+      if (statusOut)
+        *statusOut = in.status;
+      return 1;
+    }
+    if (sent.outcome == FORM_REPLY && reply == "X UNUN")
+      return 0;
+    static const ReplyText kErrors[] = {
+        {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
+        {"X PTBD", "The sign-in service did not confirm who you are."},
+    };
+    const char* text = sent.outcome != FORM_REPLY    ? sent.problem.c_str()
+                       : FindReply(kErrors, reply) ? FindReply(kErrors, reply)
+                                                   : "Problem reading data from the server.";
+    Account_ReportProblem(popups, showPopups, text);
+    return -1;
+  }
   if (!registration)
   {
     static const ReplyText kErrors[] = {
@@ -467,46 +525,18 @@ char Account_CheckUserAndPassword(AccountPopups* popups, const char* name, const
 char Account_SignInWithProvider(AccountPopups* popups, const char* extraId, const char* providerToken, int* statusOut,
                                 char* userNameOut, char* emailOut, char* countryOut, char* avatarExtOut, char showPopups)
 {
-  showPopups = CheckPopups(ENG_FN, popups, showPopups);
-  if (!extraId || !extraId[0] || !providerToken || !providerToken[0])
-  {
-    // An extra id alone proves nothing: anyone may know it.
-    DebugError(ENG_FN, "No proof from the provider: not signed in.");
-    Account_ReportProblem(popups, showPopups, "The sign-in service gave no proof of who you are.");
+  std::shared_ptr<AccountPasswordRequest> request =
+      AccountPasswordRequest::StartProviderSignIn(popups, extraId, providerToken, showPopups);
+  if (!request)
     return -1;
-  }
-  std::string form = "ac=12&fb=" + FormValue(extraId) + "&pt=" + FormValue(providerToken);
-  FormAnswer answer = SendForm(ENG_FN, "AccPSI", form, true);
-  const std::string& reply = answer.reply;
-  AccountSignInAnswer in;
-  if (answer.outcome == FORM_REPLY && reply.compare(0, 2, "Y ") == 0)
-  {
-    if (!Account_ReadSignInAnswer(reply, &in) || !in.userName[0] || !Account_IsUserNameValid(in.userName) ||
-        !Account_IsAvatarExtensionAllowed(in.avatarExt))
-    {
-      Account_ReportProblem(popups, showPopups, "Incorrect data returned from the server.");
-      return -1;
-    }
-    StartSession(in.userName, in.email, in);
-    if (statusOut)
-      *statusOut = in.status;
-    for (auto [out, value] : {std::pair{userNameOut, in.userName}, {emailOut, in.email}, {countryOut, in.country},
-                              {avatarExtOut, in.avatarExt}})
+  request->Send();
+  const char signedIn = request->Finish(popups, showPopups, statusOut, nullptr);
+  if (const AccountSignInAnswer* in = request->SignedIn())
+    for (auto [out, value] : {std::pair{userNameOut, in->userName}, {emailOut, in->email}, {countryOut, in->country},
+                              {avatarExtOut, in->avatarExt}})
       if (out)
         strcpy(out, value);
-    return 1;
-  }
-  if (answer.outcome == FORM_REPLY && reply == "X UNUN")
-    return 0;
-  static const ReplyText kErrors[] = {
-      {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
-      {"X PTBD", "The sign-in service did not confirm who you are."},
-  };
-  const char* text = answer.outcome != FORM_REPLY          ? answer.problem.c_str()
-                     : FindReply(kErrors, reply) ? FindReply(kErrors, reply)
-                                                              : "Problem reading data from the server.";
-  Account_ReportProblem(popups, showPopups, text);
-  return -1;
+  return signedIn;
 }
 
 char Account_RegisterNewUser(_AccountType type, const char* userName, const char* password, const char* extraId,

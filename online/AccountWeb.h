@@ -44,6 +44,7 @@
 #include <string>
 
 class AccountPopups;
+struct AccountSignInAnswer;
 struct _DataQueryResult;
 
 // The account's kind (one byte in the account record).
@@ -271,8 +272,16 @@ public:
                                                                    const char* pictureSource, const char* email,
                                                                    const char* countryCode, AccountPopups* popups,
                                                                    char showPopups);
+  // A sign-in with a provider's word (Account_SignInWithProvider): Finish gives what that call returns
+  // (1 signed in, 0 no account has the extra id, -1 refused or failed, reported), and AccountName the
+  // name of the account signed in to.
+  static std::shared_ptr<AccountPasswordRequest> StartProviderSignIn(AccountPopups* popups, const char* extraId,
+                                                                     const char* providerToken, char showPopups);
   static void SendInBackground(std::shared_ptr<AccountPasswordRequest> request);
   ~AccountPasswordRequest();
+  // A provider sign-in's account, once Finish gave 1 (empty before): its name, e-mail, country and
+  // avatar extension.
+  const AccountSignInAnswer* SignedIn() const;
   // Blocks for the requests. busyNote (main thread only; null: none) shows the waits between busy answers.
   void Send(AccountPopups* busyNote = nullptr);
   bool Done() const { return done.load(std::memory_order_acquire); }
@@ -283,7 +292,7 @@ public:
 private:
   AccountPasswordRequest();
   struct Answer;
-  bool registration = false;
+  bool registration = false, provider = false;
   _AccountType type = ACCOUNT_TYPE_OWN;
   std::string name, email, extraId, pictureSource, form;  // copies, made by Start
   std::unique_ptr<Answer> answer;                        // written by Send

@@ -85,6 +85,11 @@ const char* AccountScreensCheckPassword(const char* password);
 bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* nameOrEmail,
                       const char* password, const char* extraId, const char* pictureSource, int status);
 
+// The rest of AccLoginCC_Login once its details request (Started by name or extra id with the avatar
+// base "AvatarDownload") is Done: the player set up from the details (null: as failed ones).
+bool AccLoginCC_LoginWithDetails(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* extraId,
+                                 const char* pictureSource, int status, AccountDetailsRequest* details);
+
 // Results handed to the finish callback of the provider set-up.
 enum _AccountSetupResult
 {
@@ -97,7 +102,7 @@ typedef void (*AccountSetupFinished)(char result, void* user);
 
 // Turns a provider identity into an account of the service and a local player: signs in when the
 // identity is known, or registers a new account (asking the player for another user name when the
-// provider's cannot be used). providerToken is what the provider issued at its sign-in: the service
+// provider's cannot be used), its requests going on as AccLoginCC_TickProviderSetup is ticked. providerToken is what the provider issued at its sign-in: the service
 // checks it with the provider, so the extra id alone signs nobody in. An identity whose e-mail belongs
 // to one of the service's own accounts is not attached to it (that would need the account's password):
 // the player is told to sign in with the account's name and password. Always ends with one call of
@@ -107,12 +112,14 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
                                          const char* providerToken, GPlus* gplus, AccountSetupFinished finished,
                                          void* user);
 
-// The provider set-up's checks of a new account's name go on while the frames do: the provider screens
-// tick them (the answer moves the set-up on); true while they are with the service and at the tick that
-// read their answer (the set-up may have gone on to its end and left the screen: the caller does no more).
+// The provider set-up's requests to the service (the sign-in with the provider's word, the checks of a
+// new account's e-mail and name, the registration, the account's details) go on while the frames do:
+// the provider screens tick them (each answer moves the set-up on); true while one is with the service
+// and at the tick that read an answer (the set-up may have gone on to its end and left the screen: the
+// caller does no more).
 bool AccLoginCC_TickProviderSetup();
-// Drops the set-up started with user (the finish callback's) while its checks are with the service,
-// the request and its answer, without a call of finished (the screen that started it is left).
+// Drops the set-up started with user (the finish callback's) while a request is with the service, the
+// request and its answer, without a call of finished (the screen that started it is left).
 void AccLoginCC_DropProviderSetup(void* user);
 
 // ---- Screens ------------------------------------------------------------------------------------

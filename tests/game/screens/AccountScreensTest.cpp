@@ -51,6 +51,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1092,13 +1093,42 @@ TEST_F(AccountScreensTest, RegistrationCreatesTheAccountAndAPlayerWithTheUploade
   EXPECT_EQ(service.Account("Newbie").countryCode, "FR");
 }
 
-// A new Facebook identity registered as an account and a player. The set-up's checks of the new name at
-// the service (its test of names, "ac=10", and the availability) may be slow: the frames go on while
-// the service holds them, the screen saying it sets the account up, and the answer moves the set-up on.
-// A second identity's set-up left with Back while its check is held is dropped (no account asked for,
-// nothing told), and the screen entered again sets it up.
-TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayerWhileTheFramesGoOn)
+// A Facebook identity set up as an account and a player, each of the set-up's requests to the service
+// slow in turn: the sign-in with the provider's word ("ac=12"), then for a new identity the e-mail's
+// availability ("ac=0"), the name's tests and availability ("ac=10") and the registration ("ac=1"), or
+// for a known one the account's details ("ac=5"). The frames go on while the service holds the answer,
+// the screen saying it sets the account up, and the answer moves the set-up on. A second identity's
+// set-up left with Back while the request is held is dropped (nothing told, the player as it was), and
+// the screen entered again sets it up.
+struct HeldProviderSetUp
 {
+  const char* name;
+  std::set<std::string> forms;
+  bool known;  // the identities have accounts already
+};
+
+void PrintTo(const HeldProviderSetUp& held, std::ostream* out) { *out << held.name; }
+
+struct AccountScreensHeldProviderTest : AccountScreensTest, testing::WithParamInterface<HeldProviderSetUp>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, AccountScreensHeldProviderTest,
+                         testing::Values(HeldProviderSetUp{"SignIn", {"12"}, false},
+                                         HeldProviderSetUp{"EmailCheck", {"0"}, false},
+                                         HeldProviderSetUp{"NameCheck", {"10"}, false},
+                                         HeldProviderSetUp{"Registration", {"1"}, false},
+                                         HeldProviderSetUp{"Details", {"5"}, true}),
+                         [](const testing::TestParamInfo<HeldProviderSetUp>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_P(AccountScreensHeldProviderTest, FacebookScreenSetsUpAnAccountAndPlayerWhileTheFramesGoOn)
+{
+  if (GetParam().known)
+    for (auto [name, id, email] : {std::tuple{"Fay Book", "F_1234567", "fay@example.com"},
+                                   std::tuple{"Gil Bert", "F_555", "gil@example.com"}})
+      service.AddProviderAccount(name, id, email);
   std::string me = R"({"id":"1234567","name":"Fay Book","email":"fay@example.com"})";
   ProviderService provider(FB_SETTING_GRAPH, FB_SETTING_WEB, [&me](const TestHttpRequest& r, const std::string&) {
     TestHttpReply reply;
@@ -1109,7 +1139,7 @@ TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayerWhileTheFr
     return reply;
   });
   EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
-  HeldAnswers held(service, {"10"});
+  HeldAnswers held(service, GetParam().forms);
   // The screen from its start to the set-up's checks (step 3), the provider having issued token.
   auto toSetUp = [&](double start, const char* token) {
     auto* fb = OpenFacebook(provider, start);
@@ -1133,7 +1163,7 @@ TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayerWhileTheFr
   FramesWithAPress([] {});
   EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
   EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Setting up account...");
-  EXPECT_FALSE(service.HasAccount("Fay Book"));
+  EXPECT_FALSE(User()->IsLoaded());
   held.Release();
   FramesWhile([&] { return !User()->IsLoaded(); });
   ASSERT_TRUE(service.HasAccount("Fay Book")) << AccountScreensLastMessage();
@@ -1144,7 +1174,7 @@ TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayerWhileTheFr
   EXPECT_EQ(User()->GetAccount()->GetRecord().accountType, ACCOUNT_TYPE_FACEBOOK);
   mwin->PopupCloseIfOn();
 
-  // Another identity, left with Back while its name's check is held.
+  // Another identity, left with Back while its request is held.
   me = R"({"id":"555","name":"Gil Bert","email":"gil@example.com"})";
   service.AddProviderToken("Tk2", "F_555");
   held.HoldAgain();
@@ -1161,7 +1191,11 @@ TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayerWhileTheFr
   for (int i = 0; i < 10; ++i)
     game->Tick();
   EXPECT_EQ(held.Answered(), before + 1);
-  EXPECT_FALSE(service.HasAccount("Gil Bert"));
+  // (A held registration reaches the service: the account is made there, the answer dropped here.)
+  if (!GetParam().known && !GetParam().forms.count("1"))
+  {
+    EXPECT_FALSE(service.HasAccount("Gil Bert"));
+  }
   EXPECT_STREQ(AccountScreensLastMessage(), "");
   EXPECT_FALSE(mwin->IsPopupOn());
   EXPECT_STREQ(User()->GetAccount()->GetUserNameA(), "Fay Book");
