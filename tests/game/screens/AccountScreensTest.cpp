@@ -55,6 +55,9 @@
 #include <utility>
 #include <vector>
 
+// Waits until the account layer's thread has done every request handed to it before (below).
+void DrainAccountThread();
+
 namespace
 {
 // A scripted browser for the provider screens: it lands on the address the test sets.
@@ -206,6 +209,19 @@ struct AccountScreensTest : testing::Test
         press();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+  }
+  // Back (the window's hide button) on screen while the service holds its request, then the answer let
+  // go and the game's frames after it, the account layer's thread done with it: the caller then sees
+  // that nothing came of it.
+  template <class Screen, class Held>
+  void LeaveWhileHeld(Screen* screen, Held& held)
+  {
+    AccountScreensClearLastMessage();
+    ASSERT_EQ(screen->ButtonsCallback(screen->GetWindowP()->GetHideButton(), nullptr), 1);
+    held.Release();
+    ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+    for (int i = 0; i < 10; ++i)
+      game->Tick();
   }
   // Create on the provider choice: the registration screen, its first tick done (editing the e-mail).
   AccRegCC* OpenCreateAccount()
@@ -583,13 +599,8 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsAFieldsCheck)
   Type(reg->Get(AccRegW::UserName), "Newbie");
   Press(reg, reg->Get(AccRegW::UserName));
   ASSERT_NO_FATAL_FAILURE(frames(AccRegW::UserName));
-  AccountScreensClearLastMessage();
-  ASSERT_EQ(reg->ButtonsCallback(reg->GetWindowP()->GetHideButton(), nullptr), 1);
+  ASSERT_NO_FATAL_FAILURE(LeaveWhileHeld(reg, held));
   EXPECT_FALSE(reg->IsChecking());
-  held.Release();
-  ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
-  for (int i = 0; i < 10; ++i)
-    game->Tick();
   EXPECT_EQ(held.Answered(), 2);
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aNSL);
   EXPECT_STREQ(AccountScreensLastMessage(), "");
@@ -717,13 +728,8 @@ TEST_P(AccountScreensHeldChangeTest, TheFramesGoOnWhileTheServiceHoldsAChange)
   ASSERT_NO_FATAL_FAILURE(GetParam().send(*this, reg, 1));
   FramesWhile([&] { return held.Held() == 1; });
   ASSERT_TRUE(reg->IsChanging());
-  AccountScreensClearLastMessage();
-  ASSERT_EQ(reg->ButtonsCallback(reg->GetWindowP()->GetHideButton(), nullptr), 1);
+  ASSERT_NO_FATAL_FAILURE(LeaveWhileHeld(reg, held));
   EXPECT_FALSE(reg->IsChanging());
-  held.Release();
-  ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
-  for (int i = 0; i < 10; ++i)
-    game->Tick();
   EXPECT_EQ(held.Answered(), 2);
   EXPECT_STREQ(AccountScreensLastMessage(), "");
   EXPECT_FALSE(mwin->IsPopupOn());
@@ -1528,13 +1534,8 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsTheProfilesRefresh)
   Press(profile, profile->Get(AccProfileW::Verify));
   FramesWhile([&] { return held.Held() == 1; });
   ASSERT_TRUE(profile->IsRefreshing());
-  AccountScreensClearLastMessage();
-  ASSERT_EQ(profile->ButtonsCallback(profile->GetWindowP()->GetHideButton(), nullptr), 1);
+  ASSERT_NO_FATAL_FAILURE(LeaveWhileHeld(profile, held));
   EXPECT_FALSE(profile->IsRefreshing());
-  held.Release();
-  ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
-  for (int i = 0; i < 10; ++i)
-    game->Tick();
   EXPECT_EQ(held.Answered(), 2);
   EXPECT_STREQ(AccountScreensLastMessage(), "");
   EXPECT_EQ(memcmp(&before, &account->GetRecord(), sizeof before), 0) << "the dropped answer changed the account";
