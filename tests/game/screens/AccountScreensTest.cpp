@@ -1168,6 +1168,7 @@ TEST_P(AccountScreensHeldProviderTest, FacebookScreenSetsUpAnAccountAndPlayerWhi
   FramesWhile([&] { return held.Held() == 0; });
   FramesWithAPress([] {});
   EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_aFBK) << "the set-up ended while the service held its request";
   EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Setting up account...");
   EXPECT_FALSE(User()->IsLoaded());
   held.Release();
