@@ -828,7 +828,22 @@ char Account::AddGameToNetUsersDbIfNeeded()
     return 0;
   if (record.productAdded || g_options.addProduct != 1)
     return 1;
-  char result = Account_AddProductOnServer(programName.c_str(), record.email);
+  const std::shared_ptr<AccountChangeRequest> request = StartAddProduct();
+  if (request)
+    request->Send();
+  return FinishAddProduct(request.get());
+}
+
+std::shared_ptr<AccountChangeRequest> Account::StartAddProduct()
+{
+  if (!IsSetup() || !record.email[0] || record.productAdded || g_options.addProduct != 1)
+    return nullptr;
+  return AccountChangeRequest::StartAddProduct(programName.c_str(), record.email);
+}
+
+char Account::FinishAddProduct(AccountChangeRequest* request)
+{
+  const char result = request ? request->Finish(nullptr) : 0;
   if (result == 1)
     record.productAdded = 1;
   return result;

@@ -208,8 +208,14 @@ public:
 
   // ---- Requests on the account ----
   char ReSendActivationEmail(AccountPopups* popups, char showPopups);
-  // 1 done (or nothing to do), 0 refused, -1 no answer.
+  // 1 done (or nothing to do), 0 refused, -1 no answer. Blocks for the request: StartAddProduct and
+  // FinishAddProduct below with the request sent on the calling thread.
   char AddGameToNetUsersDbIfNeeded();
+  // The same registration of the program on the account layer's thread (the profile's, at entry): null
+  // when there is nothing to ask; once the request is Done, FinishAddProduct (main thread) keeps what came
+  // (request null: nothing).
+  std::shared_ptr<AccountChangeRequest> StartAddProduct();
+  char FinishAddProduct(AccountChangeRequest* request);
 
   // ---- Avatar graphics ----
   char CreateGraphics(_AccountAvatarBlendType blend);

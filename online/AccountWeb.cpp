@@ -759,26 +759,11 @@ char Account_ReSendActivationEmail(AccountPopups* popups, char showPopups, const
 
 char Account_AddProductOnServer(const char* program, const char* email)
 {
-  if (!program || !program[0] || !email || !email[0])
-  {
-    DebugErrorCode(ENG_FN, BAPA);
+  std::shared_ptr<AccountChangeRequest> request = AccountChangeRequest::StartAddProduct(program, email);
+  if (!request)
     return 0;
-  }
-  std::string form = "ac=7&pr=" + FormValue(program) + "&em=" + FormValue(email) + TokenField(email);
-  FormAnswer answer = SendForm(ENG_FN, "Accounts", form, true);
-  if (answer.outcome == FORM_REPLY && answer.reply == "Y")
-    return 1;
-  if (answer.outcome == FORM_REPLY)
-  {
-    DebugError(ENG_FN, "unexpected data: [%s].", answer.reply.c_str());
-    if (IsTokenRefusal(answer.reply))
-      Account_ReportProblem(nullptr, 0, ACCOUNT_TEXT_SIGN_IN_AGAIN);
-    return 0;
-  }
-  if (answer.outcome == FORM_REFUSED)
-    return 0;
-  DebugError(ENG_FN, answer.outcome == FORM_NO_REPLY ? "No data received from server." : "Problem connecting to server.");
-  return -1;
+  request->Send();
+  return request->Finish(nullptr);
 }
 
 // ---- Changes of a signed-in account -----------------------------------------------------------------
@@ -887,6 +872,36 @@ std::shared_ptr<AccountChangeRequest> AccountChangeRequest::StartRename(AccountP
       PopupOrLog(popups, fn, "An error occurred at the server.");
     }
     return char(0);
+  };
+  return request;
+}
+
+std::shared_ptr<AccountChangeRequest> AccountChangeRequest::StartAddProduct(const char* program, const char* email)
+{
+  if (!program || !program[0] || !email || !email[0])
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return nullptr;
+  }
+  auto answer = std::make_shared<FormAnswer>(FormAnswer{FORM_TRANSFER_FAILED, "", ""});
+  const std::string form = "ac=7&pr=" + FormValue(program) + "&em=" + FormValue(email) + TokenField(email);
+  std::shared_ptr<AccountChangeRequest> request(new AccountChangeRequest());
+  request->ask = [answer, form] { *answer = SendForm("Account_AddProductOnServer", "Accounts", form, true); };
+  request->read = [answer](AccountPopups*) {
+    const char* fn = "Account_AddProductOnServer";
+    if (answer->outcome == FORM_REPLY && answer->reply == "Y")
+      return char(1);
+    if (answer->outcome == FORM_REPLY)
+    {
+      DebugError(fn, "unexpected data: [%s].", answer->reply.c_str());
+      if (IsTokenRefusal(answer->reply))
+        Account_ReportProblem(nullptr, 0, ACCOUNT_TEXT_SIGN_IN_AGAIN);
+      return char(0);
+    }
+    if (answer->outcome == FORM_REFUSED)
+      return char(0);
+    DebugError(fn, answer->outcome == FORM_NO_REPLY ? "No data received from server." : "Problem connecting to server.");
+    return char(-1);
   };
   return request;
 }

@@ -357,12 +357,12 @@ char Account_AddProductOnServer(const char* program, const char* email);
 char Account_UpdateUserNameOnServer(AccountPopups* popups, const char* oldName, const char* newName);
 
 // A change of a signed-in account (the registration screen's edit mode: its country, its e-mail, its
-// name), asked on the account layer's thread as AccountPasswordRequest is: Start (main thread) makes the
+// name; the profile's registration of the program), asked on the account layer's thread as AccountPasswordRequest is: Start (main thread) makes the
 // checks that need no service and the request with the session's token, null (reported as the blocking
 // call reports it) when refused at once; Send (the account layer's thread with SendInBackground, or the
 // caller's) asks and touches nothing of this run's sessions; once Done, Finish (main thread, once) reads
 // the answer exactly as the blocking call does (Account_UpdateCountryCodeOnServer,
-// Account_ChangeEmailAddress, Account_UpdateUserNameOnServer): the session follows a new e-mail or name,
+// Account_ChangeEmailAddress, Account_UpdateUserNameOnServer, Account_AddProductOnServer): the session follows a new e-mail or name,
 // problems are reported; 0 before Done and after the first call. Dropping an unfinished request drops its
 // answer: the thread holds a share of its own until Send returns.
 class AccountChangeRequest
@@ -375,6 +375,9 @@ public:
   // Account_CheckUserNameIsAcceptableOnline asks it), and a refused one is not asked to be renamed to.
   static std::shared_ptr<AccountChangeRequest> StartRename(AccountPopups* popups, const char* oldName,
                                                            const char* newName, bool checkName);
+  // The program registered with the account of that e-mail (Account_AddProductOnServer: Finish gives 1
+  // done, 0 refused, -1 no answer).
+  static std::shared_ptr<AccountChangeRequest> StartAddProduct(const char* program, const char* email);
   static void SendInBackground(std::shared_ptr<AccountChangeRequest> request);
   void Send();
   bool Done() const { return done.load(std::memory_order_acquire); }

@@ -377,6 +377,7 @@ private:
   // Starts the refresh on the account layer's thread (TickCB reads the answer).
   void StartRefresh();
   std::shared_ptr<AccountDetailsRequest> refreshing;
+  std::shared_ptr<AccountChangeRequest> addingProduct;  // the program registered with the account, at entry
   _AccountRating* rating = nullptr;
   char cell[128] = "";
   std::string emailShown;

@@ -640,7 +640,9 @@ void AccProfileCC::StartingCB(void*)
     thisYear = today.year;
   usOrder = strcmp(record.countryCode, "US") == 0;
   Refresh();
-  account->AddGameToNetUsersDbIfNeeded();
+  // The program registered with the account (once): on the account layer's thread, TickCB keeps the answer.
+  addingProduct = account->StartAddProduct();
+  AccountChangeRequest::SendInBackground(addingProduct);
 }
 
 void AccProfileCC::Refresh()
@@ -842,6 +844,9 @@ void AccProfileCC::StartRefresh()
 
 void AccProfileCC::TickCB()
 {
+  if (addingProduct && addingProduct->Done())
+    if (Account* account = TheAccount())
+      account->FinishAddProduct(std::exchange(addingProduct, nullptr).get());
   if (!refreshing || !refreshing->Done())
     return;
   const std::shared_ptr<AccountDetailsRequest> request = std::exchange(refreshing, nullptr);
@@ -855,6 +860,7 @@ void AccProfileCC::RemoveVars()
   // Every way out drops a refresh under way with its answer: the account layer's thread holds the
   // request, and the record stays as it was.
   refreshing = nullptr;
+  addingProduct = nullptr;
   AccProfileCollectionController::RemoveVars();
 }
 void AccProfileCC::RenderCB(int) {}

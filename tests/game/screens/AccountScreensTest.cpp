@@ -1551,6 +1551,38 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsTheProfilesRefresh)
   EXPECT_TRUE(profile->Get(AccProfileW::Change)->IsEnabled());
 }
 
+// Entering the profile registers the program with the account once ("ac=7"). The service may be slow:
+// the frames go on while it holds the answer. Back meanwhile drops it (the account is not marked), and
+// the profile entered again asks again and keeps the answer.
+TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsTheProgramsRegistration)
+{
+  service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
+  ASSERT_TRUE(MakeBob("DE"));
+  ASSERT_TRUE(Account_SetSession("Bob", "bob@example.com", service.IssueToken("Bob").c_str()));
+  Account* account = User()->GetAccount();
+  ASSERT_TRUE(account && account->IsSetup());
+  ASSERT_FALSE(account->GetRecord().productAdded);
+  // Longer than the service holds an answer: a screen that waited for it while being entered would have
+  // it before the frames below.
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "30");
+  HeldAnswers held(service, {"7"});
+  AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
+  auto* profile = Screen<AccProfileCC>(SCREEN_aPRO);
+  ASSERT_NE(profile, nullptr);
+  FramesWhile([&] { return held.Held() == 0; });
+  FramesWithAPress([] {});
+  EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aPRO);
+  ASSERT_NO_FATAL_FAILURE(LeaveWhileHeld(profile, held));
+  EXPECT_EQ(held.Answered(), 1);
+  EXPECT_FALSE(account->GetRecord().productAdded) << "the dropped answer was kept";
+
+  AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
+  FramesWhile([&] { return !account->GetRecord().productAdded; });
+  EXPECT_EQ(held.Held(), 2);
+  EXPECT_EQ(service.Account("Bob").products.count(account->GetProgramName()), 1u);
+}
+
 TEST_F(AccountScreensTest, RegisteringATakenEmailOffersTheSignInWithThatEmail)
 {
   service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
