@@ -79,14 +79,10 @@ const char* AccountScreensCheckNameOrEmail(const char* text);
 const char* AccountScreensCheckPassword(const char* password);
 
 // ---- Signing in ---------------------------------------------------------------------------------
-// Completes a sign-in into the local player: reads the account's details from the service, fetches
-// its picture (the avatar, else the provider's picture), creates or updates the player and hands it to
-// the game. nameOrEmail empty: by the extra id alone. False (told to the player) on failure.
-bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* nameOrEmail,
-                      const char* password, const char* extraId, const char* pictureSource, int status);
-
-// The rest of AccLoginCC_Login once its details request (Started by name or extra id with the avatar
-// base "AvatarDownload") is Done: the player set up from the details (null: as failed ones).
+// Completes a sign-in into the local player once the account's details request (AccountDetailsRequest,
+// its avatar downloaded to a file of its own) is Done: fetches the provider's picture when the account
+// has no avatar, creates or updates the player and hands it to the game. details null: as failed ones.
+// False (told to the player) on failure.
 bool AccLoginCC_LoginWithDetails(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* extraId,
                                  const char* pictureSource, int status, AccountDetailsRequest* details);
 

@@ -635,31 +635,6 @@ char AccLoginCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* in
   return 0;
 }
 
-bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* nameOrEmail,
-                      const char* password, const char* extraId, const char* pictureSource, int status)
-{
-  const bool byName = nameOrEmail && *nameOrEmail;
-  if (!game || !mwin || (!byName && (!extraId || !*extraId)))
-  {
-    DebugErrorCode(ENG_FN, BAPA);
-    return false;
-  }
-  // The picture goes to a file of the download's own, never to a player's file: whose player this
-  // account becomes is settled only by SetupPlayer, which copies it to that player's avatar. The
-  // account's avatar is the request's file, removed with the request whatever happens.
-  const std::shared_ptr<AccountDetailsRequest> details = AccountDetailsRequest::Start(
-      byName ? nameOrEmail : nullptr, byName ? nullptr : extraId, PrefFolderGetMainFolderWithFileAppended("AvatarDownload"));
-  if (details)
-  {
-    details->AskDetails();
-    if (details->DetailsRead())
-      AccountScreensFlash(mwin, type == ACCOUNT_TYPE_OWN ? "Connecting (3/3) ..." : "Connecting...");
-    details->DownloadAvatar();
-  }
-  (void)password;  // the account keeps no password material: the session token stands for it
-  return AccLoginCC_LoginWithDetails(game, mwin, playerName, type, extraId, pictureSource, status, details.get());
-}
-
 bool AccLoginCC_LoginWithDetails(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* extraId,
                                  const char* pictureSource, int status, AccountDetailsRequest* details)
 {

@@ -1041,7 +1041,12 @@ TEST_F(AccountScreensTest, ASignInNeverTouchesAnotherPlayersPhoto)
   TestWriteFile(theirs, "LOCAL BOB PHOTO");
 
   ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "s3cret!", nullptr, 0), 1);
-  EXPECT_FALSE(AccLoginCC_Login(game, mwin, "Ann", ACCOUNT_TYPE_OWN, "Bob", nullptr, nullptr, nullptr, 1));
+  std::shared_ptr<AccountDetailsRequest> details =
+      AccountDetailsRequest::Start("Bob", nullptr, PrefFolderGetMainFolderWithFileAppended("AvatarDownload"));
+  ASSERT_NE(details, nullptr);
+  details->Send();
+  EXPECT_FALSE(AccLoginCC_LoginWithDetails(game, mwin, "Ann", ACCOUNT_TYPE_OWN, nullptr, nullptr, 1, details.get()));
+  details.reset();  // the downloaded avatar goes with the request
   EXPECT_EQ(TestReadFile(theirs), "LOCAL BOB PHOTO");
   EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarDownload.png"), 0));
 }
