@@ -205,6 +205,8 @@ class AccProviderCC : public AccScreenCC<Layout>, public AccProviderScreen
 {
 public:
   using AccScreenCC<Layout>::AccScreenCC;
+  // A set-up still waiting for the service goes with the screen (the game ends).
+  ~AccProviderCC() override { AccLoginCC_DropProviderSetup(Self()); }
   void StartingCB(void* data) override;
   void TickCB() override;
   void RenderCB(int pass) override;
