@@ -326,57 +326,61 @@ char Account::FillExtraUserInfo()
   return 1;
 }
 
-char Account::GetUserInfoFromServer(_AccountType type, const char* providerId, char showErrors)
+std::shared_ptr<AccountDetailsRequest> Account::StartRefresh(_AccountType type, const char* providerId)
 {
-  // From the set-up flag on: the e-mail, country, avatar and reserved bytes are refreshed.
-  memset(&record.setUp, 0, offsetof(_AccountRecord, accountType) - offsetof(_AccountRecord, setUp));
-  char userName[20] = "";
-  bool ok;
   if (type != ACCOUNT_TYPE_NONE && type != ACCOUNT_TYPE_OWN)
   {
     if (!providerId || !providerId[0])
     {
       DebugErrorCode(ENG_FN, BAPA);
-      return 0;
+      return nullptr;
     }
-    char* extraId = Account_GetExtraIdWithPrefix(type, providerId);
-    if (!extraId)
-      return 0;
     // The service answers an account's own session only: asked by the account's name, which the
     // provider sign-in (Account_SignInWithProvider) gave; an extra id alone is no sign-in.
     if (!record.userName[0])
     {
       DebugError(ENG_FN, "Not signed in with the provider: no account to refresh.");
-      EngFree(extraId, 0, ENG_FN);
+      return nullptr;
+    }
+  }
+  else if (!record.userName[0])
+  {
+    DebugError(ENG_FN, "No account user name");
+    return nullptr;
+  }
+  // The avatar comes down to a file of the request's own, copied to the player's once the answer is read.
+  return AccountDetailsRequest::Start(record.userName, nullptr,
+                                      PrefFolderGetMainFolderWithFileAppended("AvatarRefresh"));
+}
+
+char Account::FinishRefresh(_AccountType type, const char* providerId, AccountDetailsRequest* request)
+{
+  const bool provider = type != ACCOUNT_TYPE_NONE && type != ACCOUNT_TYPE_OWN;
+  char userName[20] = "", email[ACCOUNT_EMAIL_MAX] = "", country[3] = "", avatarExt[5] = "";
+  std::string avatar;
+  const bool answered = request && request->Finish(userName, email, country, avatarExt, &avatar);
+  // From the set-up flag on: the e-mail, country, avatar and reserved bytes are refreshed.
+  memset(&record.setUp, 0, offsetof(_AccountRecord, accountType) - offsetof(_AccountRecord, setUp));
+  if (!answered)
+    return 0;
+  if (provider)
+  {
+    char* extraId = Account_GetExtraIdWithPrefix(type, providerId);
+    if (!extraId)
       return 0;
-    }
-    ok = Account_GetUserInfoFromServer(record.userName, nullptr, userName, record.email, record.countryCode,
-                                       record.avatarExt, showErrors);
-    if (ok)
-    {
-      EngSafeStrcpy(record.userName, userName, unsigned(sizeof record.userName));
-      EngSafeStrcpy(record.extraId, extraId, unsigned(sizeof record.extraId));
-      record.verified = 1;
-    }
+    EngSafeStrcpy(record.userName, userName, unsigned(sizeof record.userName));
+    EngSafeStrcpy(record.extraId, extraId, unsigned(sizeof record.extraId));
+    record.verified = 1;
     EngFree(extraId, 0, ENG_FN);
   }
-  else
-  {
-    if (!record.userName[0])
-    {
-      DebugError(ENG_FN, "No account user name");
-      return 0;
-    }
-    ok = Account_GetUserInfoFromServer(record.userName, nullptr, nullptr, record.email, record.countryCode,
-                                       record.avatarExt, showErrors);
-  }
-  if (!ok)
-    return 0;
+  EngSafeStrcpy(record.email, email, unsigned(sizeof record.email));
+  EngSafeStrcpy(record.countryCode, country, unsigned(sizeof record.countryCode));
+  EngSafeStrcpy(record.avatarExt, avatarExt, unsigned(sizeof record.avatarExt));
   if (record.avatarExt[0])
   {
     record.setUp = 1;
     std::string local = Account_GetUsersFolder() + "/" + GetAvatarFilename();
-    if (!Account_DownloadAvatarToFile(GetAvatarFilename(), local.c_str()))
+    if (avatar.empty() || !EngFileCopyFile(avatar.c_str(), local.c_str(), 0))
     {
       record.avatarExt[0] = 0;
       record.setUp = 0;
@@ -387,6 +391,14 @@ char Account::GetUserInfoFromServer(_AccountType type, const char* providerId, c
   record.setUp = 1;
   RefreshCountryName();
   return 1;
+}
+
+char Account::GetUserInfoFromServer(_AccountType type, const char* providerId, char)
+{
+  const std::shared_ptr<AccountDetailsRequest> request = StartRefresh(type, providerId);
+  if (request)
+    request->Send();
+  return FinishRefresh(type, providerId, request.get());
 }
 
 void Account::Disconnect(const char* userNameForFiles)
@@ -816,7 +828,22 @@ char Account::AddGameToNetUsersDbIfNeeded()
     return 0;
   if (record.productAdded || g_options.addProduct != 1)
     return 1;
-  char result = Account_AddProductOnServer(programName.c_str(), record.email);
+  const std::shared_ptr<AccountChangeRequest> request = StartAddProduct();
+  if (request)
+    request->Send();
+  return FinishAddProduct(request.get());
+}
+
+std::shared_ptr<AccountChangeRequest> Account::StartAddProduct()
+{
+  if (!IsSetup() || !record.email[0] || record.productAdded || g_options.addProduct != 1)
+    return nullptr;
+  return AccountChangeRequest::StartAddProduct(programName.c_str(), record.email);
+}
+
+char Account::FinishAddProduct(AccountChangeRequest* request)
+{
+  const char result = request ? request->Finish(nullptr) : 0;
   if (result == 1)
     record.productAdded = 1;
   return result;

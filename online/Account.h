@@ -21,6 +21,7 @@
 #include "EngTypes.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,8 +181,16 @@ public:
   char UpdateAvatar(const char* extension);
   char FillExtraUserInfo();
   // Refreshes the record from the service (by extra id for providers, else by user name), downloading
-  // the avatar; false leaves the account not set up.
+  // the avatar; false leaves the account not set up. Blocks for the requests: StartRefresh and
+  // FinishRefresh below with the request sent on the calling thread.
   char GetUserInfoFromServer(_AccountType type, const char* providerId, char showErrors);
+  // The same refresh with its requests on the account layer's thread (the profile screen's): Start (main
+  // thread) gives the details request to send (AccountDetailsRequest::SendInBackground), null when none
+  // can be made; once it is Done, FinishRefresh (main thread) keeps what came as GetUserInfoFromServer
+  // does, with the same type and providerId (request null: as a failed one). Until then the record is as
+  // it was, and stays so when the request is dropped.
+  std::shared_ptr<AccountDetailsRequest> StartRefresh(_AccountType type, const char* providerId);
+  char FinishRefresh(_AccountType type, const char* providerId, AccountDetailsRequest* request);
   // Forgets the account on this computer: avatar file, ".acc" file, record and session.
   void Disconnect(const char* userNameForFiles);
 
@@ -199,8 +208,14 @@ public:
 
   // ---- Requests on the account ----
   char ReSendActivationEmail(AccountPopups* popups, char showPopups);
-  // 1 done (or nothing to do), 0 refused, -1 no answer.
+  // 1 done (or nothing to do), 0 refused, -1 no answer. Blocks for the request: StartAddProduct and
+  // FinishAddProduct below with the request sent on the calling thread.
   char AddGameToNetUsersDbIfNeeded();
+  // The same registration of the program on the account layer's thread (the profile's, at entry): null
+  // when there is nothing to ask; once the request is Done, FinishAddProduct (main thread) keeps what came
+  // (request null: nothing).
+  std::shared_ptr<AccountChangeRequest> StartAddProduct();
+  char FinishAddProduct(AccountChangeRequest* request);
 
   // ---- Avatar graphics ----
   char CreateGraphics(_AccountAvatarBlendType blend);

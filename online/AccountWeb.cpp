@@ -185,6 +185,21 @@ std::shared_ptr<AccountAvailabilityCheck> AccountAvailabilityCheck::StartName(co
   return check;
 }
 
+std::shared_ptr<AccountAvailabilityCheck> AccountAvailabilityCheck::StartNewName(const char* name)
+{
+  std::shared_ptr<AccountAvailabilityCheck> check(new AccountAvailabilityCheck());
+  if (const char* local = LocalNameProblem(name))
+  {
+    check->problem = local;
+    check->answer = 0;
+    check->done.store(true, std::memory_order_release);
+    return check;
+  }
+  check->testName = name;
+  check->form = "ac=0&un=" + FormValue(name);
+  return check;
+}
+
 void AccountAvailabilityCheck::SendInBackground(std::shared_ptr<AccountAvailabilityCheck> check)
 {
   if (check)
@@ -193,7 +208,11 @@ void AccountAvailabilityCheck::SendInBackground(std::shared_ptr<AccountAvailabil
 
 void AccountAvailabilityCheck::Send()
 {
-  answer = AvailabilityRequest(ENG_FN, form);
+  if (Done())
+    return;
+  if (!testName.empty())
+    problem = OnlineNameProblem(ENG_FN, testName.c_str());
+  answer = problem.empty() ? AvailabilityRequest(ENG_FN, form) : 0;
   done.store(true, std::memory_order_release);
 }
 
@@ -236,7 +255,33 @@ struct AccountPasswordRequest::Answer
 {
   std::string nameProblem;  // a registration's name refused by the service (then nothing more was sent)
   FormAnswer form{FORM_TRANSFER_FAILED, "", ""};
+  AccountSignInAnswer signedIn;  // a provider sign-in's, read by Finish
 };
+
+const AccountSignInAnswer* AccountPasswordRequest::SignedIn() const
+{
+  return finished && answer->signedIn.userName[0] ? &answer->signedIn : nullptr;
+}
+
+std::shared_ptr<AccountPasswordRequest> AccountPasswordRequest::StartProviderSignIn(AccountPopups* popups,
+                                                                                    const char* extraId,
+                                                                                    const char* providerToken,
+                                                                                    char showPopups)
+{
+  showPopups = CheckPopups(ENG_FN, popups, showPopups);
+  if (!extraId || !extraId[0] || !providerToken || !providerToken[0])
+  {
+    // An extra id alone proves nothing: anyone may know it.
+    DebugError(ENG_FN, "No proof from the provider: not signed in.");
+    Account_ReportProblem(popups, showPopups, "The sign-in service gave no proof of who you are.");
+    return nullptr;
+  }
+  std::shared_ptr<AccountPasswordRequest> request(new AccountPasswordRequest());
+  request->provider = true;
+  request->extraId = extraId;
+  request->form = "ac=12&fb=" + FormValue(extraId) + "&pt=" + FormValue(providerToken);
+  return request;
+}
 
 AccountPasswordRequest::AccountPasswordRequest() : answer(std::make_unique<Answer>()) {}
 AccountPasswordRequest::~AccountPasswordRequest() = default;
@@ -341,7 +386,9 @@ void AccountPasswordRequest::Send(AccountPopups* busyNote)
 {
   if (registration)
     answer->nameProblem = OnlineNameProblem(ENG_FN, name.c_str());
-  if (answer->nameProblem.empty())
+  if (provider)
+    answer->form = SendForm("Account_SignInWithProvider", "AccPSI", form, true);
+  else if (answer->nameProblem.empty())
     answer->form = SendPasswordForm(ENG_FN, registration ? "AccRNU" : "AccCUP", form, busyNote);
   done.store(true, std::memory_order_release);
 }
@@ -354,6 +401,36 @@ char AccountPasswordRequest::Finish(AccountPopups* popups, char showPopups, int*
     return 0;
   const FormAnswer& sent = answer->form;
   const std::string& reply = sent.reply;
+  if (provider)
+  {
+    showPopups = showPopups && popups && popups->CanShow();
+    AccountSignInAnswer& in = answer->signedIn;
+    if (sent.outcome == FORM_REPLY && reply.compare(0, 2, "Y ") == 0)
+    {
+      if (!Account_ReadSignInAnswer(reply, &in) || !in.userName[0] || !Account_IsUserNameValid(in.userName) ||
+          !Account_IsAvatarExtensionAllowed(in.avatarExt))
+      {
+        in = AccountSignInAnswer();
+        Account_ReportProblem(popups, showPopups, "Incorrect data returned from the server.");
+        return -1;
+      }
+      StartSession(in.userName, in.email, in);
+      if (statusOut)
+        *statusOut = in.status;
+      return 1;
+    }
+    if (sent.outcome == FORM_REPLY && reply == "X UNUN")
+      return 0;
+    static const ReplyText kErrors[] = {
+        {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
+        {"X PTBD", "The sign-in service did not confirm who you are."},
+    };
+    const char* text = sent.outcome != FORM_REPLY    ? sent.problem.c_str()
+                       : FindReply(kErrors, reply) ? FindReply(kErrors, reply)
+                                                   : "Problem reading data from the server.";
+    Account_ReportProblem(popups, showPopups, text);
+    return -1;
+  }
   if (!registration)
   {
     static const ReplyText kErrors[] = {
@@ -448,46 +525,18 @@ char Account_CheckUserAndPassword(AccountPopups* popups, const char* name, const
 char Account_SignInWithProvider(AccountPopups* popups, const char* extraId, const char* providerToken, int* statusOut,
                                 char* userNameOut, char* emailOut, char* countryOut, char* avatarExtOut, char showPopups)
 {
-  showPopups = CheckPopups(ENG_FN, popups, showPopups);
-  if (!extraId || !extraId[0] || !providerToken || !providerToken[0])
-  {
-    // An extra id alone proves nothing: anyone may know it.
-    DebugError(ENG_FN, "No proof from the provider: not signed in.");
-    Account_ReportProblem(popups, showPopups, "The sign-in service gave no proof of who you are.");
+  std::shared_ptr<AccountPasswordRequest> request =
+      AccountPasswordRequest::StartProviderSignIn(popups, extraId, providerToken, showPopups);
+  if (!request)
     return -1;
-  }
-  std::string form = "ac=12&fb=" + FormValue(extraId) + "&pt=" + FormValue(providerToken);
-  FormAnswer answer = SendForm(ENG_FN, "AccPSI", form, true);
-  const std::string& reply = answer.reply;
-  AccountSignInAnswer in;
-  if (answer.outcome == FORM_REPLY && reply.compare(0, 2, "Y ") == 0)
-  {
-    if (!Account_ReadSignInAnswer(reply, &in) || !in.userName[0] || !Account_IsUserNameValid(in.userName) ||
-        !Account_IsAvatarExtensionAllowed(in.avatarExt))
-    {
-      Account_ReportProblem(popups, showPopups, "Incorrect data returned from the server.");
-      return -1;
-    }
-    StartSession(in.userName, in.email, in);
-    if (statusOut)
-      *statusOut = in.status;
-    for (auto [out, value] : {std::pair{userNameOut, in.userName}, {emailOut, in.email}, {countryOut, in.country},
-                              {avatarExtOut, in.avatarExt}})
+  request->Send();
+  const char signedIn = request->Finish(popups, showPopups, statusOut, nullptr);
+  if (const AccountSignInAnswer* in = request->SignedIn())
+    for (auto [out, value] : {std::pair{userNameOut, in->userName}, {emailOut, in->email}, {countryOut, in->country},
+                              {avatarExtOut, in->avatarExt}})
       if (out)
         strcpy(out, value);
-    return 1;
-  }
-  if (answer.outcome == FORM_REPLY && reply == "X UNUN")
-    return 0;
-  static const ReplyText kErrors[] = {
-      {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
-      {"X PTBD", "The sign-in service did not confirm who you are."},
-  };
-  const char* text = answer.outcome != FORM_REPLY          ? answer.problem.c_str()
-                     : FindReply(kErrors, reply) ? FindReply(kErrors, reply)
-                                                              : "Problem reading data from the server.";
-  Account_ReportProblem(popups, showPopups, text);
-  return -1;
+  return signedIn;
 }
 
 char Account_RegisterNewUser(_AccountType type, const char* userName, const char* password, const char* extraId,
@@ -710,90 +759,159 @@ char Account_ReSendActivationEmail(AccountPopups* popups, char showPopups, const
 
 char Account_AddProductOnServer(const char* program, const char* email)
 {
-  if (!program || !program[0] || !email || !email[0])
-  {
-    DebugErrorCode(ENG_FN, BAPA);
+  std::shared_ptr<AccountChangeRequest> request = AccountChangeRequest::StartAddProduct(program, email);
+  if (!request)
     return 0;
-  }
-  std::string form = "ac=7&pr=" + FormValue(program) + "&em=" + FormValue(email) + TokenField(email);
-  FormAnswer answer = SendForm(ENG_FN, "Accounts", form, true);
-  if (answer.outcome == FORM_REPLY && answer.reply == "Y")
-    return 1;
-  if (answer.outcome == FORM_REPLY)
-  {
-    DebugError(ENG_FN, "unexpected data: [%s].", answer.reply.c_str());
-    if (IsTokenRefusal(answer.reply))
-      Account_ReportProblem(nullptr, 0, ACCOUNT_TEXT_SIGN_IN_AGAIN);
-    return 0;
-  }
-  if (answer.outcome == FORM_REFUSED)
-    return 0;
-  DebugError(ENG_FN, answer.outcome == FORM_NO_REPLY ? "No data received from server." : "Problem connecting to server.");
-  return -1;
+  request->Send();
+  return request->Finish(nullptr);
 }
 
-char Account_UpdateUserNameOnServer(AccountPopups* popups, const char* oldName, const char* newName)
+// ---- Changes of a signed-in account -----------------------------------------------------------------
+void AccountChangeRequest::SendInBackground(std::shared_ptr<AccountChangeRequest> request)
+{
+  if (request)
+    Background().Run([request] { request->Send(); });
+}
+
+void AccountChangeRequest::Send()
+{
+  ask();
+  done.store(true, std::memory_order_release);
+}
+
+char AccountChangeRequest::Finish(AccountPopups* popups)
+{
+  if (!Done() || std::exchange(finished, true))
+    return 0;
+  return read(popups);
+}
+
+std::shared_ptr<AccountChangeRequest> AccountChangeRequest::StartRename(AccountPopups* popups, const char* oldName,
+                                                                        const char* newName, bool checkName)
 {
   if (!oldName || !oldName[0] || !newName || !newName[0])
   {
     DebugErrorCode(ENG_FN, BAPA);
-    return 0;
+    return nullptr;
   }
-  FlashContacting(popups, "Contacting server...");
-  std::string form = "ac=8&un=" + FormValue(oldName) + "&nun=" + FormValue(newName) + TokenField(oldName);
-  FormAnswer answer = SendForm(ENG_FN, "AccUUNS", form, true);
-  const std::string& reply = answer.reply;
-  if (answer.outcome == FORM_REPLY && reply == "Y")
-  {
-    const Session* session = FindSession(oldName);
-    if (session)
+  std::shared_ptr<AccountChangeRequest> request(new AccountChangeRequest());
+  if (checkName)
+    if (const char* local = LocalNameProblem(newName))
     {
-      Session moved = *session;
-      Account_EndSession(oldName);
-      Account_SetSession(newName, moved.email.c_str(), moved.token.c_str());
+      // Refused before anything is asked: Finish tells nothing, NameProblem says why.
+      request->nameProblem = local;
+      request->ask = [] {};
+      request->read = [](AccountPopups*) { return char(0); };
+      request->done.store(true, std::memory_order_release);
+      return request;
     }
-    return 1;
-  }
-  if (answer.outcome == FORM_NO_REPLY)
+  auto answer = std::make_shared<FormAnswer>(FormAnswer{FORM_TRANSFER_FAILED, "", ""});
+  const std::string form = "ac=8&un=" + FormValue(oldName) + "&nun=" + FormValue(newName) + TokenField(oldName);
+  AccountChangeRequest* self = request.get();
+  request->ask = [self, answer, form, name = std::string(newName), checkName] {
+    if (checkName)
+      self->nameProblem = OnlineNameProblem("StartRename@AccountChangeRequest", name.c_str());
+    if (self->nameProblem.empty())
+      *answer = SendForm("Account_UpdateUserNameOnServer", "AccUUNS", form, true);
+  };
+  request->read = [self, answer, oldName = std::string(oldName), newName = std::string(newName)](AccountPopups* popups) {
+    const char* fn = "Account_UpdateUserNameOnServer";
+    if (!self->nameProblem.empty())
+      return char(0);
+    const std::string& reply = answer->reply;
+    if (answer->outcome == FORM_REPLY && reply == "Y")
+    {
+      const Session* session = FindSession(oldName.c_str());
+      if (session)
+      {
+        Session moved = *session;
+        Account_EndSession(oldName.c_str());
+        Account_SetSession(newName.c_str(), moved.email.c_str(), moved.token.c_str());
+      }
+      return char(1);
+    }
+    if (answer->outcome == FORM_NO_REPLY)
+    {
+      DebugError(fn, "No data received from server.");
+      PopupOrLog(popups, fn, "No data was returned from the server.");
+    }
+    else if (answer->outcome != FORM_REPLY)
+    {
+      DebugError(fn, "Problem connecting to server.");
+      PopupOrLog(popups, fn, "There was a problem connecting to the server.");
+    }
+    else if (reply == "X UNUN")
+    {
+      DebugError(fn, "Username [%s] does not exist", oldName.c_str());
+      PopupOrLog(popups, fn, "An error occurred.\n\nYou may need to disconnect and connect again.");
+    }
+    else if (reply == "X NUNE")
+    {
+      if (!popups)
+        DebugInfoFn(fn, "Username [%s] taken already", newName.c_str());
+      PopupOrLog(popups, fn, "That username is already taken.");
+    }
+    else if (reply == "X bad_uname")
+      PopupOrLog(popups, fn, "That user name is not acceptable.");
+    else if (reply == "X UNCB")
+    {
+      if (!popups)
+        DebugInfoFn(fn, "Username changed already");
+      PopupOrLog(popups, fn, "You have already changed your username.");
+    }
+    else if (reply == "X NODB")
+    {
+      DebugError(fn, "The server is busy.");
+      PopupOrLog(popups, fn, ACCOUNT_TEXT_SERVER_BUSY);
+    }
+    else if (IsTokenRefusal(reply))
+      PopupOrLog(popups, fn, ACCOUNT_TEXT_SIGN_IN_AGAIN);
+    else
+    {
+      DebugError(fn, "Unknown data returned from the server.");
+      PopupOrLog(popups, fn, "An error occurred at the server.");
+    }
+    return char(0);
+  };
+  return request;
+}
+
+std::shared_ptr<AccountChangeRequest> AccountChangeRequest::StartAddProduct(const char* program, const char* email)
+{
+  if (!program || !program[0] || !email || !email[0])
   {
-    DebugError(ENG_FN, "No data received from server.");
-    PopupOrLog(popups, ENG_FN, "No data was returned from the server.");
+    DebugErrorCode(ENG_FN, BAPA);
+    return nullptr;
   }
-  else if (answer.outcome != FORM_REPLY)
-  {
-    DebugError(ENG_FN, "Problem connecting to server.");
-    PopupOrLog(popups, ENG_FN, "There was a problem connecting to the server.");
-  }
-  else if (reply == "X UNUN")
-  {
-    DebugError(ENG_FN, "Username [%s] does not exist", oldName);
-    PopupOrLog(popups, ENG_FN, "An error occurred.\n\nYou may need to disconnect and connect again.");
-  }
-  else if (reply == "X NUNE")
-  {
-    if (!popups)
-      DebugInfoFn(ENG_FN, "Username [%s] taken already", newName);
-    PopupOrLog(popups, ENG_FN, "That username is already taken.");
-  }
-  else if (reply == "X bad_uname")
-    PopupOrLog(popups, ENG_FN, "That user name is not acceptable.");
-  else if (reply == "X UNCB")
-  {
-    if (!popups)
-      DebugInfoFn(ENG_FN, "Username changed already");
-    PopupOrLog(popups, ENG_FN, "You have already changed your username.");
-  }
-  else if (reply == "X NODB")
-  {
-    DebugError(ENG_FN, "The server is busy.");
-    PopupOrLog(popups, ENG_FN, ACCOUNT_TEXT_SERVER_BUSY);
-  }
-  else if (IsTokenRefusal(reply))
-    PopupOrLog(popups, ENG_FN, ACCOUNT_TEXT_SIGN_IN_AGAIN);
-  else
-  {
-    DebugError(ENG_FN, "Unknown data returned from the server.");
-    PopupOrLog(popups, ENG_FN, "An error occurred at the server.");
-  }
-  return 0;
+  auto answer = std::make_shared<FormAnswer>(FormAnswer{FORM_TRANSFER_FAILED, "", ""});
+  const std::string form = "ac=7&pr=" + FormValue(program) + "&em=" + FormValue(email) + TokenField(email);
+  std::shared_ptr<AccountChangeRequest> request(new AccountChangeRequest());
+  request->ask = [answer, form] { *answer = SendForm("Account_AddProductOnServer", "Accounts", form, true); };
+  request->read = [answer](AccountPopups*) {
+    const char* fn = "Account_AddProductOnServer";
+    if (answer->outcome == FORM_REPLY && answer->reply == "Y")
+      return char(1);
+    if (answer->outcome == FORM_REPLY)
+    {
+      DebugError(fn, "unexpected data: [%s].", answer->reply.c_str());
+      if (IsTokenRefusal(answer->reply))
+        Account_ReportProblem(nullptr, 0, ACCOUNT_TEXT_SIGN_IN_AGAIN);
+      return char(0);
+    }
+    if (answer->outcome == FORM_REFUSED)
+      return char(0);
+    DebugError(fn, answer->outcome == FORM_NO_REPLY ? "No data received from server." : "Problem connecting to server.");
+    return char(-1);
+  };
+  return request;
+}
+
+char Account_UpdateUserNameOnServer(AccountPopups* popups, const char* oldName, const char* newName)
+{
+  std::shared_ptr<AccountChangeRequest> request = AccountChangeRequest::StartRename(popups, oldName, newName, false);
+  if (!request)
+    return 0;
+  FlashContacting(popups, "Contacting server...");
+  request->Send();
+  return request->Finish(popups);
 }

@@ -3,9 +3,9 @@
 // the two transports; AccountWeb.cpp and AccountWebEncrypted.cpp: the requests; AccountAvatars.cpp.)
 //
 // Each call is one blocking transfer on the calling thread (a fresh CurlInterface, WebServiceTimeoutSeconds
-// to connect and again to complete) and returns a simple result (the screens sign in and register
-// off the main thread, through AccountPasswordRequest, AccountDetailsRequest, AccountAvatarUpload and
-// AccountAvailabilityCheck); player-facing problems go through
+// to connect and again to complete) and returns a simple result (the screens sign in, register and
+// change an account off the main thread, through AccountPasswordRequest, AccountDetailsRequest,
+// AccountAvatarUpload, AccountAvailabilityCheck and AccountChangeRequest); player-facing problems go through
 // Account_ReportProblem (a popup through the screens' AccountPopups when given and popups are allowed,
 // else a log line).
 //
@@ -39,10 +39,12 @@
 #include "EngTypes.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
 class AccountPopups;
+struct AccountSignInAnswer;
 struct _DataQueryResult;
 
 // The account's kind (one byte in the account record).
@@ -212,15 +214,24 @@ class AccountAvailabilityCheck
 public:
   static std::shared_ptr<AccountAvailabilityCheck> StartEmail(const char* email);
   static std::shared_ptr<AccountAvailabilityCheck> StartName(const char* name);
+  // A new account's name (the provider set-up's): the game's and the service's tests of names first, as
+  // Account_CheckUserNameIsAcceptableOnline makes them, and the availability only of a name they pass.
+  // Never null: a name the game's own test refuses is Done at once, with its Problem.
+  static std::shared_ptr<AccountAvailabilityCheck> StartNewName(const char* name);
   static void SendInBackground(std::shared_ptr<AccountAvailabilityCheck> check);
   void Send();
   bool Done() const { return done.load(std::memory_order_acquire); }
+  // 0 too when the tests of names refused it.
   char Finish() const { return Done() ? answer : -1; }
+  // Why the tests of names refused the name (StartNewName, once Done): empty when they did not.
+  const std::string& Problem() const { return problem; }
 
 private:
   AccountAvailabilityCheck() = default;
-  std::string form;  // made by Start
-  char answer = -1;  // written by Send before done
+  std::string form;      // made by Start
+  std::string testName;  // StartNewName's: the name put to the service's test first
+  char answer = -1;      // written by Send before done, with problem
+  std::string problem;
   std::atomic<bool> done{false};
 };
 // Signs in with a name (or an e-mail when it holds '@') and a password: 1 when the service accepted them;
@@ -261,8 +272,16 @@ public:
                                                                    const char* pictureSource, const char* email,
                                                                    const char* countryCode, AccountPopups* popups,
                                                                    char showPopups);
+  // A sign-in with a provider's word (Account_SignInWithProvider): Finish gives what that call returns
+  // (1 signed in, 0 no account has the extra id, -1 refused or failed, reported), and AccountName the
+  // name of the account signed in to.
+  static std::shared_ptr<AccountPasswordRequest> StartProviderSignIn(AccountPopups* popups, const char* extraId,
+                                                                     const char* providerToken, char showPopups);
   static void SendInBackground(std::shared_ptr<AccountPasswordRequest> request);
   ~AccountPasswordRequest();
+  // A provider sign-in's account, once Finish gave 1 (empty before): its name, e-mail, country and
+  // avatar extension.
+  const AccountSignInAnswer* SignedIn() const;
   // Blocks for the requests. busyNote (main thread only; null: none) shows the waits between busy answers.
   void Send(AccountPopups* busyNote = nullptr);
   bool Done() const { return done.load(std::memory_order_acquire); }
@@ -273,7 +292,7 @@ public:
 private:
   AccountPasswordRequest();
   struct Answer;
-  bool registration = false;
+  bool registration = false, provider = false;
   _AccountType type = ACCOUNT_TYPE_OWN;
   std::string name, email, extraId, pictureSource, form;  // copies, made by Start
   std::unique_ptr<Answer> answer;                        // written by Send
@@ -336,6 +355,48 @@ char Account_ReSendActivationEmail(AccountPopups* popups, char showPopups, const
 char Account_AddProductOnServer(const char* program, const char* email);
 // 1 when renamed (the session follows the new name).
 char Account_UpdateUserNameOnServer(AccountPopups* popups, const char* oldName, const char* newName);
+
+// A change of a signed-in account (the registration screen's edit mode: its country, its e-mail, its
+// name; the profile's registration of the program), asked on the account layer's thread as AccountPasswordRequest is: Start (main thread) makes the
+// checks that need no service and the request with the session's token, null (reported as the blocking
+// call reports it) when refused at once; Send (the account layer's thread with SendInBackground, or the
+// caller's) asks and touches nothing of this run's sessions; once Done, Finish (main thread, once) reads
+// the answer exactly as the blocking call does (Account_UpdateCountryCodeOnServer,
+// Account_ChangeEmailAddress, Account_UpdateUserNameOnServer, Account_AddProductOnServer): the session follows a new e-mail or name,
+// problems are reported; 0 before Done and after the first call. Dropping an unfinished request drops its
+// answer: the thread holds a share of its own until Send returns.
+class AccountChangeRequest
+{
+public:
+  static std::shared_ptr<AccountChangeRequest> StartCountry(const char* userName, const char* countryCode);
+  static std::shared_ptr<AccountChangeRequest> StartEmail(AccountPopups* popups, const char* userName,
+                                                          const char* oldEmail, const char* newEmail);
+  // checkName: the new name is first put to the service's test of names (as
+  // Account_CheckUserNameIsAcceptableOnline asks it), and a refused one is not asked to be renamed to.
+  static std::shared_ptr<AccountChangeRequest> StartRename(AccountPopups* popups, const char* oldName,
+                                                           const char* newName, bool checkName);
+  // The program registered with the account of that e-mail (Account_AddProductOnServer: Finish gives 1
+  // done, 0 refused, -1 no answer).
+  static std::shared_ptr<AccountChangeRequest> StartAddProduct(const char* program, const char* email);
+  static void SendInBackground(std::shared_ptr<AccountChangeRequest> request);
+  void Send();
+  bool Done() const { return done.load(std::memory_order_acquire); }
+  // popups: where problems are told (null: logged).
+  char Finish(AccountPopups* popups);
+  // Why the service's test of names refused the new name (a rename with checkName, once Finished; the
+  // caller tells it, Finish does not): empty when it did not.
+  const std::string& NameProblem() const { return nameProblem; }
+
+private:
+  AccountChangeRequest() = default;
+  // Made by Start: ask runs in Send (any thread) and writes only the request's own answer; read runs in
+  // Finish (main thread).
+  std::function<void()> ask;
+  std::function<char(AccountPopups*)> read;
+  std::string nameProblem;  // written by ask before done
+  std::atomic<bool> done{false};
+  bool finished = false;
+};
 
 // ---- Encrypted requests --------------------------------------------------------------------------
 char Account_ChangeEmailAddress(AccountPopups* popups, const char* userName, const char* oldEmail, const char* newEmail);

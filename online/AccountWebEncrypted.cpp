@@ -9,6 +9,7 @@
 #include "EngMemory.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 using namespace account_web;
@@ -26,56 +27,79 @@ json::Object TableQuestion(const char* program, const char* roomName, signed cha
 }
 }  // namespace
 
-char Account_ChangeEmailAddress(AccountPopups* popups, const char* userName, const char* oldEmail, const char* newEmail)
+std::shared_ptr<AccountChangeRequest> AccountChangeRequest::StartEmail(AccountPopups* popups, const char* userName,
+                                                                       const char* oldEmail, const char* newEmail)
 {
   if (!newEmail || !newEmail[0] || !userName || !userName[0])
   {
     DebugErrorCode(ENG_FN, BAPA);
-    return 0;
+    return nullptr;
   }
   if (oldEmail && oldEmail[0] && !Account_IsEmailValid(oldEmail))
   {
     DebugErrorCode(ENG_FN, IERR);
     PopupOrLog(popups, ENG_FN, "Your old email address is not valid.");
-    return 0;
+    return nullptr;
   }
   if (!Account_IsEmailValid(newEmail))
   {
     DebugErrorCode(ENG_FN, IERR);
     PopupOrLog(popups, ENG_FN, "Your new email address is not valid.");
-    return 0;
+    return nullptr;
   }
-  FlashContacting(popups, "Contacting server...");
   json::Object object = json::Object::object();
   EngJsonAddFloatToObject(object, "v", 1.0f);
   EngJsonAddStringToObject(object, "un", userName);
   EngJsonAddStringToObject(object, "oe", oldEmail ? oldEmail : "");
   EngJsonAddStringToObject(object, "ne", newEmail);
   EngJsonAddStringToObject(object, "tk", Account_GetSessionToken(userName).c_str());
-  std::string reply;
-  ShortOutcome outcome = PostJson(ENG_FN, WEB_SCRIPT_CHANGE_EMAIL, "AccChEm", object, &reply);
-  if (outcome == SHORT_YES)
+  struct Answer
   {
-    const Session* session = FindSession(userName);
-    if (session)
+    ShortOutcome outcome = SHORT_TRANSFER_FAILED;
+    std::string reply;
+  };
+  auto answer = std::make_shared<Answer>();
+  std::shared_ptr<AccountChangeRequest> request(new AccountChangeRequest());
+  request->ask = [answer, object = std::move(object)] {
+    answer->outcome = PostJson("Account_ChangeEmailAddress", WEB_SCRIPT_CHANGE_EMAIL, "AccChEm", object, &answer->reply);
+  };
+  request->read = [answer, userName = std::string(userName), newEmail = std::string(newEmail)](AccountPopups* popups) {
+    const char* fn = "Account_ChangeEmailAddress";
+    const std::string& reply = answer->reply;
+    if (answer->outcome == SHORT_YES)
     {
-      std::string token = session->token;
-      Account_SetSession(userName, newEmail, token.c_str());
+      const Session* session = FindSession(userName.c_str());
+      if (session)
+      {
+        std::string token = session->token;
+        Account_SetSession(userName.c_str(), newEmail.c_str(), token.c_str());
+      }
+      return char(1);
     }
-    return 1;
-  }
-  if (outcome == SHORT_TRANSFER_FAILED)
-  {
-    DebugError(ENG_FN, "Problem reporting.");
-    PopupOrLog(popups, ENG_FN, "A problem occurred at the server.");
+    if (answer->outcome == SHORT_TRANSFER_FAILED)
+    {
+      DebugError(fn, "Problem reporting.");
+      PopupOrLog(popups, fn, "A problem occurred at the server.");
+      return char(0);
+    }
+    DebugError(fn, "Error changing email [%s].", reply.empty() ? "(no data)" : reply.c_str());
+    const char* text = IsTokenRefusal(reply)                ? ACCOUNT_TEXT_SIGN_IN_AGAIN
+                       : reply.compare(0, 6, "X EMEX") == 0 ? "That e-mail address is already associated with another account."
+                                                            : "A problem occurred at the server.";
+    PopupOrLog(popups, fn, text);
+    return char(0);
+  };
+  return request;
+}
+
+char Account_ChangeEmailAddress(AccountPopups* popups, const char* userName, const char* oldEmail, const char* newEmail)
+{
+  std::shared_ptr<AccountChangeRequest> request = AccountChangeRequest::StartEmail(popups, userName, oldEmail, newEmail);
+  if (!request)
     return 0;
-  }
-  DebugError(ENG_FN, "Error changing email [%s].", reply.empty() ? "(no data)" : reply.c_str());
-  const char* text = IsTokenRefusal(reply)            ? ACCOUNT_TEXT_SIGN_IN_AGAIN
-                     : reply.compare(0, 6, "X EMEX") == 0 ? "That e-mail address is already associated with another account."
-                                                         : "A problem occurred at the server.";
-  PopupOrLog(popups, ENG_FN, text);
-  return 0;
+  FlashContacting(popups, "Contacting server...");
+  request->Send();
+  return request->Finish(popups);
 }
 
 char Account_ReportQuitter(const char* quitter, const char* program, const char* roomShort, signed char gameType,
@@ -130,32 +154,63 @@ char Account_PostEncryptedText(int script, const char* tag, const char* text, un
 
 namespace
 {
-char UpdateDetails(const char* fn, const char* tag, const std::string& text)
+// What the details script answered an update (any thread): nothing of this run is touched.
+struct DetailsAnswer
 {
+  ShortOutcome outcome = SHORT_TRANSFER_FAILED;
   std::string reply;
-  ShortOutcome outcome = PostDetails(fn, tag, text, &reply);
-  if (outcome == SHORT_TRANSFER_FAILED)
+};
+
+DetailsAnswer SendDetails(const char* fn, const char* tag, const std::string& text)
+{
+  DetailsAnswer answer;
+  answer.outcome = PostDetails(fn, tag, text, &answer.reply);
+  return answer;
+}
+
+// The answer to an update of the details (main thread): 1 taken.
+char ReadDetailsAnswer(const char* fn, const DetailsAnswer& answer)
+{
+  if (answer.outcome == SHORT_TRANSFER_FAILED)
     DebugError(fn, "Problem uploading details.");
-  else if (outcome == SHORT_OTHER)
+  else if (answer.outcome == SHORT_OTHER)
   {
     DebugError(fn, "Error uploading details.");
-    if (IsTokenRefusal(reply))
+    if (IsTokenRefusal(answer.reply))
       Account_ReportProblem(nullptr, 0, ACCOUNT_TEXT_SIGN_IN_AGAIN);
   }
-  return outcome == SHORT_YES ? 1 : 0;
+  return answer.outcome == SHORT_YES ? 1 : 0;
+}
+
+char UpdateDetails(const char* fn, const char* tag, const std::string& text)
+{
+  return ReadDetailsAnswer(fn, SendDetails(fn, tag, text));
 }
 }  // namespace
 
-char Account_UpdateCountryCodeOnServer(const char* userName, const char* countryCode)
+std::shared_ptr<AccountChangeRequest> AccountChangeRequest::StartCountry(const char* userName, const char* countryCode)
 {
   if (!userName || !userName[0] || !countryCode || !countryCode[0])
   {
     DebugErrorCode(ENG_FN, BAPA);
-    return 0;
+    return nullptr;
   }
-  std::string text = std::string("_UN_:") + userName + "_CC_:" + countryCode + "_TK_:" +
-                     Account_GetSessionToken(userName) + "_#_";
-  return UpdateDetails(ENG_FN, "AccUpDet", text);
+  const std::string text = std::string("_UN_:") + userName + "_CC_:" + countryCode + "_TK_:" +
+                           Account_GetSessionToken(userName) + "_#_";
+  auto answer = std::make_shared<DetailsAnswer>();
+  std::shared_ptr<AccountChangeRequest> request(new AccountChangeRequest());
+  request->ask = [answer, text] { *answer = SendDetails("Account_UpdateCountryCodeOnServer", "AccUpDet", text); };
+  request->read = [answer](AccountPopups*) { return ReadDetailsAnswer("Account_UpdateCountryCodeOnServer", *answer); };
+  return request;
+}
+
+char Account_UpdateCountryCodeOnServer(const char* userName, const char* countryCode)
+{
+  std::shared_ptr<AccountChangeRequest> request = AccountChangeRequest::StartCountry(userName, countryCode);
+  if (!request)
+    return 0;
+  request->Send();
+  return request->Finish(nullptr);
 }
 
 char Account_UpdateExtraIdOnServer(const char* nameOrEmail, const char* extraId)

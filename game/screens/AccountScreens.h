@@ -14,9 +14,11 @@
 //
 // A successful sign-in or registration creates (or updates) the local player, gives it the account and
 // hands over to the game's after-load step. The sign-in and the registration with a password (with
-// the account's details and avatar, or the new account's photo, after them) and the registration form's
-// checks of the e-mail and the name are asked on the account layer's thread while the frames go on;
-// the other web requests block on the main thread until answered
+// the account's details and avatar, or the new account's photo, after them), the registration form's
+// checks of the e-mail and the name, the edit mode's changes (photo, country, e-mail, name), the
+// profile's refresh of the account's details and the provider set-up's checks of a new account's name
+// are asked on the account layer's thread while the frames go on (each screen's TickCB reads the
+// answer; leaving the screen drops it); the other web requests block on the main thread until answered
 // or timed out (AccountWeb.h), after a flash popup telling the player what is happening. Passwords
 // follow the game's one rule (Account_IsPasswordValid, at least ACCOUNT_SCREENS_PASSWORD_MIN long) on
 // both the sign-in and registration screens; no password or token is ever logged.
@@ -77,11 +79,12 @@ const char* AccountScreensCheckNameOrEmail(const char* text);
 const char* AccountScreensCheckPassword(const char* password);
 
 // ---- Signing in ---------------------------------------------------------------------------------
-// Completes a sign-in into the local player: reads the account's details from the service, fetches
-// its picture (the avatar, else the provider's picture), creates or updates the player and hands it to
-// the game. nameOrEmail empty: by the extra id alone. False (told to the player) on failure.
-bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* nameOrEmail,
-                      const char* password, const char* extraId, const char* pictureSource, int status);
+// Completes a sign-in into the local player once the account's details request (AccountDetailsRequest,
+// its avatar downloaded to a file of its own) is Done: fetches the provider's picture when the account
+// has no avatar, creates or updates the player and hands it to the game. details null: as failed ones.
+// False (told to the player) on failure.
+bool AccLoginCC_LoginWithDetails(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* extraId,
+                                 const char* pictureSource, int status, AccountDetailsRequest* details);
 
 // Results handed to the finish callback of the provider set-up.
 enum _AccountSetupResult
@@ -95,7 +98,7 @@ typedef void (*AccountSetupFinished)(char result, void* user);
 
 // Turns a provider identity into an account of the service and a local player: signs in when the
 // identity is known, or registers a new account (asking the player for another user name when the
-// provider's cannot be used). providerToken is what the provider issued at its sign-in: the service
+// provider's cannot be used), its requests going on as AccLoginCC_TickProviderSetup is ticked. providerToken is what the provider issued at its sign-in: the service
 // checks it with the provider, so the extra id alone signs nobody in. An identity whose e-mail belongs
 // to one of the service's own accounts is not attached to it (that would need the account's password):
 // the player is told to sign in with the account's name and password. Always ends with one call of
@@ -104,6 +107,16 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
                                          const char* userName, const char* email, const char* extraId,
                                          const char* providerToken, GPlus* gplus, AccountSetupFinished finished,
                                          void* user);
+
+// The provider set-up's requests to the service (the sign-in with the provider's word, the checks of a
+// new account's e-mail and name, the registration, the account's details) go on while the frames do:
+// the provider screens tick them (each answer moves the set-up on); true while one is with the service
+// and at the tick that read an answer (the set-up may have gone on to its end and left the screen: the
+// caller does no more).
+bool AccLoginCC_TickProviderSetup();
+// Drops the set-up started with user (the finish callback's) while a request is with the service, the
+// request and its answer, without a call of finished (the screen that started it is left).
+void AccLoginCC_DropProviderSetup(void* user);
 
 // ---- Screens ------------------------------------------------------------------------------------
 // An account screen's controller on its layout, known here by its screen (AccountScreensGetController)
@@ -192,10 +205,13 @@ class AccProviderCC : public AccScreenCC<Layout>, public AccProviderScreen
 {
 public:
   using AccScreenCC<Layout>::AccScreenCC;
+  // A set-up still waiting for the service goes with the screen (the game ends).
+  ~AccProviderCC() override { AccLoginCC_DropProviderSetup(Self()); }
   void StartingCB(void* data) override;
   void TickCB() override;
   void RenderCB(int pass) override;
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
+  void RemoveVars() override;
   // The provider's callback once the player's details are read.
   static void DetailsArrivedCB(void* self);
   // The account set-up's finish callback.
@@ -256,7 +272,10 @@ public:
   bool Register();
   // A registration is with the service, or the new account's photo after it (the button shows it and
   // takes no press).
-  bool IsRegistering() const { return registering != nullptr || uploading != nullptr; }
+  bool IsRegistering() const { return registering != nullptr || (uploading != nullptr && !updateMode); }
+  // Edit mode: a change (the photo, the country, the e-mail, the name) is with the service (the Update
+  // button shows it, the form takes no press).
+  bool IsChanging() const { return changing != nullptr || (uploading != nullptr && updateMode); }
   // The e-mail or the user name just finished is being checked at the service (that field takes no
   // typing, the form no press, until the answer).
   bool IsChecking() const { return checking != nullptr; }
@@ -276,9 +295,25 @@ private:
   void ShowRegistering(bool on);
   bool Registered();
   void PhotoUploaded();
+  // Edit mode: the form while a change is with the service, and the answers (TickCB).
+  void ShowChanging(bool on);
+  void PhotoChanged();
+  void Changed();
+
+  // What a change under way (changing) asks.
+  enum class Change
+  {
+    Country,
+    Email,
+    Name
+  };
 
   std::shared_ptr<AccountPasswordRequest> registering;
-  std::shared_ptr<AccountAvatarUpload> uploading;  // the new account's photo
+  std::shared_ptr<AccountAvatarUpload> uploading;  // the new account's photo, or (edit mode) the new photo
+  std::shared_ptr<AccountChangeRequest> changing;  // edit mode
+  Change changingWhat = Change::Country;
+  std::string changingCountry;                     // the country code asked for
+  std::vector<AccRegW> disabledForChange;          // the controls ShowChanging turned off
   std::shared_ptr<AccountAvailabilityCheck> checking;  // the e-mail (step 3) or the name (step 6)
   std::string registeringCountry;
   // Start the field's check: the local rules, then the service's answer in TickCB; false when refused
@@ -319,6 +354,10 @@ public:
   explicit AccProfileCC(MWinScreens* screens) : AccScreenCC(screens, SCREEN_aPRO) {}
   ZORVIK_LAYOUT_SLOTS
   void Refresh();
+  // The account's details are being refreshed from the service (Verify shows it; Verify, Change and
+  // Disconnect take no press until the answer).
+  bool IsRefreshing() const { return refreshing != nullptr; }
+  void RemoveVars() override;
   // The cells of the three tables (tests read them).
   const char* InfoCell(int row, int column);
   const char* LevelCell(int row, int column);
@@ -333,6 +372,10 @@ public:
 
 private:
   Account* TheAccount();
+  // Starts the refresh on the account layer's thread (TickCB reads the answer).
+  void StartRefresh();
+  std::shared_ptr<AccountDetailsRequest> refreshing;
+  std::shared_ptr<AccountChangeRequest> addingProduct;  // the program registered with the account, at entry
   _AccountRating* rating = nullptr;
   char cell[128] = "";
   std::string emailShown;

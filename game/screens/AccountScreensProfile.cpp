@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 namespace
 {
@@ -632,17 +633,16 @@ void AccProfileCC::StartingCB(void*)
   rating = Account_AreRatingsAvailable() ? account->GetCurrentRating(0) : nullptr;
   const _AccountRecord& record = account->GetRecord();
   if (!g_refreshedFromServer && record.verified && !record.setUp)
-  {
-    if (account->GetUserInfoFromServer(ACCOUNT_TYPE_NONE, nullptr, 1))
-      g_refreshedFromServer = true;
-  }
+    StartRefresh();
   _EngMiscDate today{};
   EngMiscGetTodaysDate(&today);
   if (!thisYear)
     thisYear = today.year;
   usOrder = strcmp(record.countryCode, "US") == 0;
   Refresh();
-  account->AddGameToNetUsersDbIfNeeded();
+  // The program registered with the account (once): on the account layer's thread, TickCB keeps the answer.
+  addingProduct = account->StartAddProduct();
+  AccountChangeRequest::SendInBackground(addingProduct);
 }
 
 void AccProfileCC::Refresh()
@@ -670,9 +670,15 @@ void AccProfileCC::Refresh()
     }
   }
   if (MWinButton* b = Get(W::Verify))
-    setUp && !account->GetRecord().verified ? b->Enable() : b->Disable();
+  {
+    setUp && !account->GetRecord().verified && !refreshing ? b->Enable() : b->Disable();
+    b->SetTextf("%s", refreshing ? EngLanguagesGetStringOrDefault("AccProfile_Updating", "Updating...")
+                                 : EngLanguagesGetStringOrDefault("Recommend_Verify", "Verify"));
+  }
   if (MWinButton* b = Get(W::Disconnect))
-    account ? b->Enable() : b->Disable();
+    account && !refreshing ? b->Enable() : b->Disable();
+  if (MWinButton* b = Get(W::Change))
+    refreshing ? b->Disable() : b->Enable();
   if (account && !account->GetAvatarTexture())
     account->RecreateGraphics(0);
   if (MWinButton* b = Get(W::Avatar))
@@ -828,7 +834,35 @@ const char* AccProfileCC::GameCell(int row, int column)
   return cell;
 }
 
-void AccProfileCC::TickCB() {}
+void AccProfileCC::StartRefresh()
+{
+  Account* account = TheAccount();
+  refreshing = account ? account->StartRefresh(ACCOUNT_TYPE_NONE, nullptr) : nullptr;
+  if (refreshing)
+    AccountDetailsRequest::SendInBackground(refreshing);
+}
+
+void AccProfileCC::TickCB()
+{
+  if (addingProduct && addingProduct->Done())
+    if (Account* account = TheAccount())
+      account->FinishAddProduct(std::exchange(addingProduct, nullptr).get());
+  if (!refreshing || !refreshing->Done())
+    return;
+  const std::shared_ptr<AccountDetailsRequest> request = std::exchange(refreshing, nullptr);
+  if (Account* account = TheAccount(); account && account->FinishRefresh(ACCOUNT_TYPE_NONE, nullptr, request.get()))
+    g_refreshedFromServer = true;
+  Refresh();
+}
+
+void AccProfileCC::RemoveVars()
+{
+  // Every way out drops a refresh under way with its answer: the account layer's thread holds the
+  // request, and the record stays as it was.
+  refreshing = nullptr;
+  addingProduct = nullptr;
+  AccProfileCollectionController::RemoveVars();
+}
 void AccProfileCC::RenderCB(int) {}
 
 char AccProfileCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
@@ -836,6 +870,9 @@ char AccProfileCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
   if (!button)
     return 0;
   Account* account = TheAccount();
+  // While the details are with the service only leaving and the rankings are taken.
+  if (refreshing && (button == Get(W::Change) || button == Get(W::Verify) || button == Get(W::Disconnect)))
+    return 1;
   if (button == Get(W::Change))
   {
     if (account && account->IsSetup())
@@ -864,8 +901,8 @@ char AccProfileCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
     }
     else
     {
-      // The service says verified: the account is refreshed from it.
-      account->GetUserInfoFromServer(ACCOUNT_TYPE_NONE, nullptr, 1);
+      // The service says verified: the account is refreshed from it, on the account layer's thread.
+      StartRefresh();
       Refresh();
     }
     return 1;

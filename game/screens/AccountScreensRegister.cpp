@@ -188,11 +188,12 @@ void AccRegCC::UpdateVisibility()
   {
     show(W::Country, true);
     show(W::CountryText, true);
+    // A change under way keeps the form off (ShowChanging) and the Update button showing it.
     for (AccRegW id : {W::EmailChange, W::UserNameChange, W::PasswordChange})
       if (MWinButton* b = Get(id))
-        if (b->IsVisible())
+        if (b->IsVisible() && !IsChanging())
           b->Enable();
-    show(W::Create, ChangeCB(1));
+    show(W::Create, IsChanging() || ChangeCB(1));
   }
   if (MWinButton* b = Get(W::PhotoPic))
   {
@@ -385,7 +386,13 @@ void AccRegCC::TickCB()
   if (uploading)
   {
     if (uploading->Done())
-      PhotoUploaded();
+      updateMode ? PhotoChanged() : PhotoUploaded();
+    return;
+  }
+  if (changing)
+  {
+    if (changing->Done())
+      Changed();
     return;
   }
   if (checking)
@@ -618,6 +625,8 @@ void AccRegCC::RemoveVars()
   registering = nullptr;
   uploading = nullptr;
   checking = nullptr;
+  changing = nullptr;
+  disabledForChange.clear();
   AccRegCollectionController::RemoveVars();
 }
 
@@ -634,7 +643,8 @@ bool AccRegCC::ChangeCB(char checkOnly)
     return Change2CB(checkOnly);
   if (checkOnly)
     return true;
-  AccountScreensFlash(mwin, "Updating photo...");
+  if (IsChanging())
+    return false;
   // "Not signed in" (no session, and no saved sign-in that renews one) is told as such: the upload's
   // own answer cannot tell it from other failures.
   if (Account_GetSessionToken(account->GetUserNameA()).empty())
@@ -642,10 +652,59 @@ bool AccRegCC::ChangeCB(char checkOnly)
     AccountScreensTell(mwin, nullptr, ACCOUNT_TEXT_SIGN_IN_AGAIN, 0, true);
     return false;
   }
-  if (!Account_UploadAvatarToServer(account->GetUserNameA(), photoPath.c_str()))
+  // The upload may take the web time-out: asked on the account layer's thread, the frames going on.
+  uploading = AccountAvatarUpload::Start(account->GetUserNameA(), photoPath.c_str());
+  if (!uploading)
   {
     AccountScreensTell(mwin, nullptr, "A problem occurred updating your photo.", 0, true);
     return false;
+  }
+  AccountAvatarUpload::SendInBackground(uploading);
+  ShowChanging(true);
+  return true;
+}
+
+void AccRegCC::ShowChanging(bool on)
+{
+  // What was chosen stays as it was sent until the answer.
+  if (on)
+  {
+    for (AccRegW id : {W::Email, W::UserName, W::Password, W::EmailChange, W::UserNameChange, W::PasswordChange,
+                       W::Country, W::Photo, W::PhotoPic, W::PicShowType, W::Create})
+      if (MWinButton* b = Get(id); b && b->IsEnabled())
+      {
+        if (b->TextEditIsEditing())
+          b->TextEditTurnOffEditing(0);
+        b->Disable();
+        disabledForChange.push_back(id);
+      }
+  }
+  else
+  {
+    for (AccRegW id : std::exchange(disabledForChange, {}))
+      if (MWinButton* b = Get(id))
+        b->Enable();
+  }
+  if (MWinButton* b = Get(W::Create))
+  {
+    b->SetTextf("%s", on ? EngLanguagesGetStringOrDefault("AccReg_Updating", "Updating...") : "Update");
+    if (on)
+      b->Show();
+  }
+}
+
+// Edit mode: the new photo sent (TickCB): on success it becomes the account's avatar, and the country
+// follows when it was changed too.
+void AccRegCC::PhotoChanged()
+{
+  const std::shared_ptr<AccountAvatarUpload> upload = std::exchange(uploading, nullptr);
+  ShowChanging(false);
+  Account* account = AccountScreensAccountOf(game);
+  if (!upload || !upload->Finish() || !account || !account->IsSetup())
+  {
+    AccountScreensTell(mwin, nullptr, "A problem occurred updating your photo.", 0, true);
+    UpdateVisibility();
+    return;
   }
   // The player's copy of the photo becomes the account's avatar.
   UserClass* user = PlayersOf(game).User();
@@ -665,7 +724,6 @@ bool AccRegCC::ChangeCB(char checkOnly)
   mwin->PopupCloseIfOn();
   mwin->PopupMessageWithCB(nullptr, "Your photo has been updated.",
                            [](MWin*, char, void* self) { static_cast<AccRegCC*>(self)->Change2CB(0); }, this);
-  return true;
 }
 
 bool AccRegCC::Change2CB(char checkOnly)
@@ -682,44 +740,108 @@ bool AccRegCC::Change2CB(char checkOnly)
     return false;
   if (checkOnly)
     return true;
-  Account_ClearLastProblem();
-  if (!Account_UpdateCountryCodeOnServer(account->GetUserNameA(), code.c_str()))
+  if (IsChanging())
+    return false;
+  changing = AccountChangeRequest::StartCountry(account->GetUserNameA(), code.c_str());
+  if (!changing)
   {
-    const bool signedOut = strcmp(Account_GetLastProblem(), ACCOUNT_TEXT_SIGN_IN_AGAIN) == 0;
-    AccountScreensTell(mwin, nullptr, signedOut ? ACCOUNT_TEXT_SIGN_IN_AGAIN : "A problem occurred updating your country.",
-                       0, true);
+    AccountScreensTell(mwin, nullptr, "A problem occurred updating your country.", 0, true);
     return false;
   }
-  if (UserClass* user = PlayersOf(game).User())
-  {
-    user->UpdateCountryCode(code.c_str());
-    account->UpdateCountryCode(code.c_str());
-    user->Save(0);
-  }
-  AccountScreensTell(mwin, nullptr, "Your country has been updated.", 0, false);
-  UpdateVisibility();
+  changingWhat = Change::Country;
+  changingCountry = code;
+  AccountChangeRequest::SendInBackground(changing);
+  ShowChanging(true);
   return true;
+}
+
+// Edit mode: the answer to a change of the country, the e-mail or the name (TickCB).
+void AccRegCC::Changed()
+{
+  const std::shared_ptr<AccountChangeRequest> request = std::exchange(changing, nullptr);
+  ShowChanging(false);
+  Account* account = AccountScreensAccountOf(game);
+  AccountPopupsMWin popups(mwin);
+  switch (changingWhat)
+  {
+  case Change::Country:
+  {
+    Account_ClearLastProblem();
+    if (!request->Finish(nullptr) || !account)
+    {
+      const bool signedOut = strcmp(Account_GetLastProblem(), ACCOUNT_TEXT_SIGN_IN_AGAIN) == 0;
+      AccountScreensTell(mwin, nullptr,
+                         signedOut ? ACCOUNT_TEXT_SIGN_IN_AGAIN : "A problem occurred updating your country.", 0, true);
+      break;
+    }
+    if (UserClass* user = PlayersOf(game).User())
+    {
+      user->UpdateCountryCode(changingCountry.c_str());
+      account->UpdateCountryCode(changingCountry.c_str());
+      user->Save(0);
+    }
+    AccountScreensTell(mwin, nullptr, "Your country has been updated.", 0, false);
+    break;
+  }
+  case Change::Email:
+    if (request->Finish(&popups))
+    {
+      newEmail[0] = 0;
+      AccountScreensTell(mwin, nullptr,
+                         "An email has been sent to your new email address.\n\nFollow the instructions in the email "
+                         "to change your email address.\n\nIf you do not receive the email soon, check your Spam, "
+                         "Junk or Bulk mail folders.",
+                         0, false);
+    }
+    break;
+  case Change::Name:
+  {
+    const char ok = request->Finish(&popups);
+    if (!request->NameProblem().empty())
+    {
+      mwin->PopupErrorWithTitle("Username Not OK", request->NameProblem().c_str());
+      break;
+    }
+    if (!ok || !account || !account->IsSetup())
+      break;
+    const _AccountRecord& r = account->GetRecord();
+    account->SetupFromNetworkAccount(r.accountType ? _AccountType(r.accountType) : ACCOUNT_TYPE_OWN, newUserName,
+                                     nullptr, r.extraId, r.email, r.countryCode, r.verified);
+    if (UserClass* user = PlayersOf(game).User())
+      user->Save(0);
+    EngSafeStrcpy(userName, newUserName, sizeof(userName));
+    if (MWinButton* b = Get(AccRegW::UserName))
+      b->TextEditSetText(userName);
+    if (MWinButton* b = Get(AccRegW::UserNameChange))
+      b->Hide();
+    newUserName[0] = 0;
+    MWin* window = mwin;
+    AccountScreensGoBack(screens);
+    AccountScreensTell(window, nullptr, "Your username has been updated.", 0, false);
+    return;
+  }
+  }
+  UpdateVisibility();
 }
 
 void AccRegCC_EmailEntered(MWin*, char result, void* self)
 {
   auto* me = static_cast<AccRegCC*>(self);
-  if (result != MWIN_POPUP_RESULT_OK)
+  if (result != MWIN_POPUP_RESULT_OK || me->IsChanging())
     return;
   DebugInfoFn(ENG_FN, "[%s]", me->newEmail);
   Account* account = AccountScreensAccountOf(me->game);
   const char* user = account ? account->GetUserNameA() : me->userName;
+  if (!me->newEmail[0] || strcmp(me->newEmail, me->email) == 0 || !Account_IsEmailValid(me->newEmail))
+    return;
+  // The service may take the web time-out: asked on the account layer's thread, TickCB takes the answer.
   AccountPopupsMWin popups(me->mwin);
-  if (me->newEmail[0] && strcmp(me->newEmail, me->email) != 0 && Account_IsEmailValid(me->newEmail) &&
-      Account_ChangeEmailAddress(&popups, user, me->email, me->newEmail))
-  {
-    me->newEmail[0] = 0;
-    AccountScreensTell(me->mwin, nullptr,
-                       "An email has been sent to your new email address.\n\nFollow the instructions in the email to "
-                       "change your email address.\n\nIf you do not receive the email soon, check your Spam, Junk or "
-                       "Bulk mail folders.",
-                       0, false);
-  }
+  me->changing = AccountChangeRequest::StartEmail(&popups, user, me->email, me->newEmail);
+  if (!me->changing)
+    return;
+  me->changingWhat = AccRegCC::Change::Email;
+  AccountChangeRequest::SendInBackground(me->changing);
+  me->ShowChanging(true);
 }
 
 void AccRegCC::ChangeEmail()
@@ -733,7 +855,8 @@ void AccRegCC::ChangeEmail()
 void AccRegCC_UserNameEntered(MWin*, char result, void* self)
 {
   auto* me = static_cast<AccRegCC*>(self);
-  if (result != MWIN_POPUP_RESULT_OK || !me->newUserName[0] || strcmp(me->newUserName, me->userName) == 0)
+  if (result != MWIN_POPUP_RESULT_OK || !me->newUserName[0] || strcmp(me->newUserName, me->userName) == 0 ||
+      me->IsChanging())
     return;
   Account* account = AccountScreensAccountOf(me->game);
   if (!account || !account->IsSetup())
@@ -741,29 +864,15 @@ void AccRegCC_UserNameEntered(MWin*, char result, void* self)
     DebugErrorCode(ENG_FN, IERR);
     return;
   }
-  if (char* reason = Account_CheckUserNameIsAcceptableOnline(me->newUserName))
-  {
-    me->mwin->PopupErrorWithTitle("Username Not OK", reason);
-    EngFree(reason, 0, ENG_FN);
-    return;
-  }
+  // The service's test of the name, then the rename, on the account layer's thread; TickCB takes the
+  // answer.
   AccountPopupsMWin popups(me->mwin);
-  if (!Account_UpdateUserNameOnServer(&popups, account->GetUserNameA(), me->newUserName))
+  me->changing = AccountChangeRequest::StartRename(&popups, account->GetUserNameA(), me->newUserName, true);
+  if (!me->changing)
     return;
-  const _AccountRecord& r = account->GetRecord();
-  account->SetupFromNetworkAccount(r.accountType ? _AccountType(r.accountType) : ACCOUNT_TYPE_OWN, me->newUserName,
-                                   nullptr, r.extraId, r.email, r.countryCode, r.verified);
-  if (UserClass* user = PlayersOf(me->game).User())
-    user->Save(0);
-  EngSafeStrcpy(me->userName, me->newUserName, sizeof(me->userName));
-  if (MWinButton* b = me->Get(AccRegW::UserName))
-    b->TextEditSetText(me->userName);
-  if (MWinButton* b = me->Get(AccRegW::UserNameChange))
-    b->Hide();
-  me->newUserName[0] = 0;
-  MWin* mwin = me->mwin;
-  AccountScreensGoBack(me->screens);
-  AccountScreensTell(mwin, nullptr, "Your username has been updated.", 0, false);
+  me->changingWhat = AccRegCC::Change::Name;
+  AccountChangeRequest::SendInBackground(me->changing);
+  me->ShowChanging(true);
 }
 
 void AccRegCC_UserNameWarned(MWin*, char result, void* self)
@@ -797,8 +906,9 @@ void PasswordChangeAnswered(MWin* mwin, char result, void*)
 
 char AccRegCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
-  // While the registration is with the service only leaving is taken (the form is what was sent).
-  if ((IsRegistering() || IsChecking()) && button && !button->IsHideButtonOfParentWindow())
+  // While the registration or a change is with the service only leaving is taken (the form is what was
+  // sent).
+  if ((IsRegistering() || IsChecking() || IsChanging()) && button && !button->IsHideButtonOfParentWindow())
     return 1;
   if (!button)
     return 0;

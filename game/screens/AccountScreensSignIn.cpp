@@ -635,32 +635,16 @@ char AccLoginCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* in
   return 0;
 }
 
-bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* nameOrEmail,
-                      const char* password, const char* extraId, const char* pictureSource, int status)
+bool AccLoginCC_LoginWithDetails(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* extraId,
+                                 const char* pictureSource, int status, AccountDetailsRequest* details)
 {
-  const bool byName = nameOrEmail && *nameOrEmail;
-  if (!game || !mwin || (!byName && (!extraId || !*extraId)))
-  {
-    DebugErrorCode(ENG_FN, BAPA);
-    return false;
-  }
   char userName[20] = "", email[ACCOUNT_EMAIL_MAX] = "", country[3] = "", avatarExt[5] = "";
-  // The picture goes to a file of the download's own, never to a player's file: whose player this
-  // account becomes is settled only by SetupPlayer, which copies it to that player's avatar. The
-  // account's avatar is the request's file, removed with the request whatever happens.
-  const std::shared_ptr<AccountDetailsRequest> details = AccountDetailsRequest::Start(
-      byName ? nameOrEmail : nullptr, byName ? nullptr : extraId, PrefFolderGetMainFolderWithFileAppended("AvatarDownload"));
-  if (details)
-    details->AskDetails();
-  if (!details || !details->DetailsRead())
+  std::string picture;
+  if (!details || !details->Finish(userName, email, country, avatarExt, &picture))
   {
     AccountScreensTell(mwin, nullptr, "Problem getting information from server.", 2, true);
     return false;
   }
-  AccountScreensFlash(mwin, type == ACCOUNT_TYPE_OWN ? "Connecting (3/3) ..." : "Connecting...");
-  details->DownloadAvatar();
-  std::string picture;
-  details->Finish(userName, email, country, avatarExt, &picture);
   bool providerPicture = false;
   if (!avatarExt[0] && (type == ACCOUNT_TYPE_FACEBOOK || (type == ACCOUNT_TYPE_GOOGLE && pictureSource && *pictureSource)))
   {
@@ -674,7 +658,6 @@ bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountTy
     if (!got)
       picture.clear();
   }
-  (void)password;  // the account keeps no password material: the session token stands for it
   const bool ok = SetUpSignedInPlayer(game, mwin, playerName, type, extraId, userName, email, country, avatarExt,
                                       picture, status);
   if (providerPicture)
@@ -697,6 +680,16 @@ struct SetupState
   AccountSetupFinished finished = nullptr;
   void* user = nullptr;
   char pendingName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  std::string country;  // the new account's
+  // The request with the service, on the account layer's thread (at most one; AccLoginCC_TickProviderSetup
+  // reads its answer): the sign-in with the provider's word, the e-mail's availability, the tests and the
+  // availability of pendingName, the registration, the account's details after the sign-in.
+  std::shared_ptr<AccountPasswordRequest> signIn;
+  std::shared_ptr<AccountAvailabilityCheck> emailCheck;
+  std::shared_ptr<AccountAvailabilityCheck> nameCheck;
+  std::shared_ptr<AccountPasswordRequest> registration;
+  std::shared_ptr<AccountDetailsRequest> details;
+  bool Waiting() const { return signIn || emailCheck || nameCheck || registration || details; }
 };
 SetupState g_setup;
 
@@ -715,29 +708,52 @@ const char* PictureSource()
   return g_setup.gplus ? g_setup.gplus->GetUserImageUrl(0) : nullptr;
 }
 
-// Signed in to the account (name) of the provider's identity: the player is set up from it.
-void CompleteSignIn(const char* accountName, int status)
+// Signed in to the account (name) of the provider's identity: its details asked (PlayerSignedIn reads
+// them).
+void CompleteSignIn(const char* accountName)
 {
-  bool ok = AccLoginCC_Login(g_setup.game, g_setup.mwin, g_setup.playerName.c_str(), g_setup.type, accountName, nullptr,
-                             g_setup.extraId.c_str(), PictureSource(), status);
+  g_setup.details = AccountDetailsRequest::Start(accountName, nullptr, PrefFolderGetMainFolderWithFileAppended("AvatarDownload"));
+  if (!g_setup.details)
+  {
+    AccountScreensTell(g_setup.mwin, nullptr, "Problem getting information from server.", 2, true);
+    Finish(ACCOUNT_SETUP_SIGN_IN_FAILED);
+    return;
+  }
+  AccountDetailsRequest::SendInBackground(g_setup.details);
+}
+
+// The account's details came: the player set up from them. A provider's account counts as verified:
+// the provider has checked the e-mail.
+void PlayerSignedIn()
+{
+  const std::shared_ptr<AccountDetailsRequest> details = std::exchange(g_setup.details, nullptr);
+  bool ok = AccLoginCC_LoginWithDetails(g_setup.game, g_setup.mwin, g_setup.playerName.c_str(), g_setup.type,
+                                        g_setup.extraId.c_str(), PictureSource(), 1, details.get());
   Finish(ok ? ACCOUNT_SETUP_DONE : ACCOUNT_SETUP_SIGN_IN_FAILED);
 }
 
 void ContinueRegistration();
 void PromptForNewUsername(const char* name, const char* reason);
 
-// The pending name: prompt again with the reason it cannot be used, or register with it.
+// The pending name put to the tests of names and its availability asked, each of which may take the web
+// time-out: on the account layer's thread, the frames going on (PendingNameChecked reads the answer).
 void CheckPendingName()
 {
-  char* reason = Account_CheckUserNameIsAcceptableOnline(g_setup.pendingName);
-  if (reason)
+  g_setup.nameCheck = AccountAvailabilityCheck::StartNewName(g_setup.pendingName);
+  AccountAvailabilityCheck::SendInBackground(g_setup.nameCheck);
+}
+
+// The pending name's checks answered: prompt again with the reason it cannot be used, or register with it.
+void PendingNameChecked()
+{
+  const std::shared_ptr<AccountAvailabilityCheck> check = std::exchange(g_setup.nameCheck, nullptr);
+  const char free = check->Finish();
+  if (!check->Problem().empty())
   {
-    std::string why = reason;
-    EngFree(reason, 0, ENG_FN);
-    PromptForNewUsername(g_setup.pendingName, why.c_str());
+    PromptForNewUsername(g_setup.pendingName, check->Problem().c_str());
     return;
   }
-  if (Account_IsUserNameAvaliable(g_setup.pendingName) == 0)
+  if (free == 0)
   {
     PromptForNewUsername(g_setup.pendingName, "Username is not avaliable.");
     return;
@@ -747,6 +763,9 @@ void CheckPendingName()
 
 void NameEntered(MWin*, char result, void*)
 {
+  // A set-up dropped meanwhile (its screen left) asks nothing more.
+  if (!g_setup.mwin)
+    return;
   if (result != MWIN_POPUP_RESULT_OK || !g_setup.pendingName[0])
   {
     Finish(ACCOUNT_SETUP_CANCELLED);
@@ -781,14 +800,32 @@ void PromptForNewUsername(const char* name, const char* reason)
     Finish(ACCOUNT_SETUP_CANCELLED);
 }
 
+void Registered();
+
+// The registration of the new account, which may take the web time-out (the service's test of the name
+// comes first): on the account layer's thread (Registered reads the answer).
 void ContinueRegistration()
 {
-  const char* country = CountryGetLocalCountryCode();
+  g_setup.country = CountryGetLocalCountryCode();
+  AccountPopupsMWin popups(g_setup.mwin);
+  g_setup.registration = AccountPasswordRequest::StartRegistration(
+      g_setup.type, g_setup.pendingName, g_setup.providerToken.c_str(), g_setup.extraId.c_str(), PictureSource(),
+      g_setup.email.c_str(), g_setup.country.c_str(), &popups, 1);
+  if (!g_setup.registration)
+  {
+    Registered();
+    return;
+  }
+  AccountPasswordRequest::SendInBackground(g_setup.registration);
+}
+
+// The registration's answer (the request done, or refused before it was sent: null): the player set up.
+void Registered()
+{
+  const std::shared_ptr<AccountPasswordRequest> request = std::exchange(g_setup.registration, nullptr);
   char emailInUse = 0;
   AccountPopupsMWin popups(g_setup.mwin);
-  if (!Account_RegisterNewUser(g_setup.type, g_setup.pendingName, g_setup.providerToken.c_str(), g_setup.extraId.c_str(),
-                               PictureSource(),
-                               g_setup.email.c_str(), country, &emailInUse, &popups, 1))
+  if (!request || !request->Finish(&popups, 1, nullptr, &emailInUse))
   {
     if (!AccountScreensPopupShown(g_setup.mwin))
       AccountScreensTell(g_setup.mwin, "Sorry", "Could not complete registration.", 2, true);
@@ -801,12 +838,82 @@ void ContinueRegistration()
                ? FacebookDownloadUsersPictureToFile(g_setup.extraId.c_str(), 256, 256, picture.c_str())
                : (g_setup.gplus && g_setup.gplus->DownloadUsersPictureToFile(picture.c_str(), 256));
   char ok = SetupPlayer(g_setup.game, g_setup.pendingName, g_setup.playerName.c_str(), g_setup.type,
-                        g_setup.extraId.c_str(), g_setup.email.c_str(), country, got ? picture.c_str() : nullptr, "",
-                        g_setup.type != ACCOUNT_TYPE_OWN);
+                        g_setup.extraId.c_str(), g_setup.email.c_str(), g_setup.country.c_str(),
+                        got ? picture.c_str() : nullptr, "", g_setup.type != ACCOUNT_TYPE_OWN);
   EngFileDeleteIfExists(picture.c_str(), 0);
   Finish(ok ? ACCOUNT_SETUP_DONE : ACCOUNT_SETUP_NO_PLAYER);
 }
+
+// The e-mail's availability answered (1 free, 0 taken, -1 no answer).
+void EmailChecked(char free)
+{
+  if (free != 0)
+  {
+    AccountScreensFlash(g_setup.mwin, "Checking with server...");
+    EngSafeStrcpy(g_setup.pendingName, g_setup.userName.c_str(), sizeof(g_setup.pendingName));
+    CheckPendingName();
+    return;
+  }
+  // Attaching this identity to the account of its e-mail would need that account's password: the
+  // e-mail alone must not hand an account to whoever shows the same address at a provider.
+  AccountScreensTell(g_setup.mwin, nullptr,
+                     "An account with your e-mail address exists already. Please sign in with its name and password.",
+                     2, true);
+  Finish(ACCOUNT_SETUP_CANCELLED);
+}
+
+// The sign-in with the provider's word answered: the player set up from the account it signed in to;
+// with no account of that identity, a new one once its e-mail and name are checked.
+void ProviderSignedIn()
+{
+  const std::shared_ptr<AccountPasswordRequest> request = std::exchange(g_setup.signIn, nullptr);
+  AccountPopupsMWin popups(g_setup.mwin);
+  const char signedIn = request->Finish(&popups, 1, nullptr, nullptr);
+  if (signedIn == 1 && request->SignedIn())
+  {
+    CompleteSignIn(request->SignedIn()->userName);
+    return;
+  }
+  if (signedIn != 0)
+  {
+    Finish(ACCOUNT_SETUP_SIGN_IN_FAILED);
+    return;
+  }
+  g_setup.emailCheck = AccountAvailabilityCheck::StartEmail(g_setup.email.c_str());
+  if (!g_setup.emailCheck)
+  {
+    EmailChecked(-1);
+    return;
+  }
+  AccountAvailabilityCheck::SendInBackground(g_setup.emailCheck);
+}
 }  // namespace
+
+bool AccLoginCC_TickProviderSetup()
+{
+  if (!g_setup.Waiting())
+    return false;
+  // An answer moves the set-up on, perhaps to its end, which may change the screen: this tick's work.
+  if (g_setup.signIn && g_setup.signIn->Done())
+    ProviderSignedIn();
+  else if (g_setup.emailCheck && g_setup.emailCheck->Done())
+    EmailChecked(std::exchange(g_setup.emailCheck, nullptr)->Finish());
+  else if (g_setup.nameCheck && g_setup.nameCheck->Done())
+    PendingNameChecked();
+  else if (g_setup.registration && g_setup.registration->Done())
+    Registered();
+  else if (g_setup.details && g_setup.details->Done())
+    PlayerSignedIn();
+  return true;
+}
+
+void AccLoginCC_DropProviderSetup(void* user)
+{
+  // Only a set-up waiting for the service: one that goes on to its end in this call (the player it sets
+  // up changes the screen) still tells its screen how it ended.
+  if (g_setup.Waiting() && g_setup.user == user)
+    g_setup = SetupState();
+}
 
 void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mwin, const char* playerName,
                                          const char* userName, const char* email, const char* extraId,
@@ -840,34 +947,17 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
     Finish(ACCOUNT_SETUP_CANCELLED);
     return;
   }
-  char accountName[20] = "";
+  // Each request to the service may take the web time-out: on the account layer's thread, one after the
+  // other as the answers come (AccLoginCC_TickProviderSetup).
   AccountPopupsMWin popups(mwin);
-  const char signedIn = Account_SignInWithProvider(&popups, g_setup.extraId.c_str(), g_setup.providerToken.c_str(),
-                                                   nullptr, accountName, nullptr, nullptr, nullptr, 1);
-  if (signedIn == 1)
-  {
-    // A provider's account counts as verified: the provider has checked the e-mail.
-    CompleteSignIn(accountName, 1);
-    return;
-  }
-  if (signedIn < 0)
+  g_setup.signIn =
+      AccountPasswordRequest::StartProviderSignIn(&popups, g_setup.extraId.c_str(), g_setup.providerToken.c_str(), 1);
+  if (!g_setup.signIn)
   {
     Finish(ACCOUNT_SETUP_SIGN_IN_FAILED);
     return;
   }
-  if (Account_IsEmailAvaliable(g_setup.email.c_str()) != 0)
-  {
-    AccountScreensFlash(mwin, "Checking with server...");
-    EngSafeStrcpy(g_setup.pendingName, g_setup.userName.c_str(), sizeof(g_setup.pendingName));
-    CheckPendingName();
-    return;
-  }
-  // Attaching this identity to the account of its e-mail would need that account's password: the
-  // e-mail alone must not hand an account to whoever shows the same address at a provider.
-  AccountScreensTell(mwin, nullptr,
-                     "An account with your e-mail address exists already. Please sign in with its name and password.",
-                     2, true);
-  Finish(ACCOUNT_SETUP_CANCELLED);
+  AccountPasswordRequest::SendInBackground(g_setup.signIn);
 }
 
 // ================================================================================================
@@ -920,6 +1010,10 @@ void AccProviderScreen::Tick(MWinScreens* screens, MWinButton* status)
 {
   MWin* mwin = screens ? screens->GetMWin() : nullptr;
   Game* game = mwin ? mwin->GetGame(1) : nullptr;
+  // The set-up's checks at the service (step 3) go on while the frames do; the tick that reads their
+  // answer does nothing more (the set-up may have left the screen).
+  if (AccLoginCC_TickProviderSetup())
+    return;
   if (waitingForPopup)
   {
     if (AccountScreensPopupShown(mwin))
@@ -1030,6 +1124,15 @@ void AccProviderCC<Layout>::TickCB()
 template <class Layout>
 void AccProviderCC<Layout>::RenderCB(int)
 {
+}
+
+template <class Layout>
+void AccProviderCC<Layout>::RemoveVars()
+{
+  // Every way out drops a set-up under way with its answer: the account layer's thread holds the
+  // request, and nothing calls back into a screen that is gone.
+  AccLoginCC_DropProviderSetup(Self());
+  Layout::RemoveVars();
 }
 
 template <class Layout>

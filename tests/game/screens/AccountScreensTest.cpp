@@ -51,8 +51,12 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+// Waits until the account layer's thread has done every request handed to it before (below).
+void DrainAccountThread();
 
 namespace
 {
@@ -191,6 +195,33 @@ struct AccountScreensTest : testing::Test
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(busy()) << "no answer after 30 s";
+  }
+  // Frames while the service holds an answer, press() at the middle one (a second press of what sent the
+  // request): the test then sees whether any frame waited for the answer.
+  template <class Press>
+  void FramesWithAPress(Press press)
+  {
+    constexpr int kFrames = 40;
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+      game->Tick();
+      if (frame == kFrames / 2)
+        press();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  // Back (the window's hide button) on screen while the service holds its request, then the answer let
+  // go and the game's frames after it, the account layer's thread done with it: the caller then sees
+  // that nothing came of it.
+  template <class Screen, class Held>
+  void LeaveWhileHeld(Screen* screen, Held& held)
+  {
+    AccountScreensClearLastMessage();
+    ASSERT_EQ(screen->ButtonsCallback(screen->GetWindowP()->GetHideButton(), nullptr), 1);
+    held.Release();
+    ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+    for (int i = 0; i < 10; ++i)
+      game->Tick();
   }
   // Create on the provider choice: the registration screen, its first tick done (editing the e-mail).
   AccRegCC* OpenCreateAccount()
@@ -477,15 +508,7 @@ TEST_P(AccountScreensHeldSignInTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
   ASSERT_TRUE(login->IsSigningIn());
   FramesWhile([&] { return held.Held() == 0; });
 
-  // Frames while the service holds the answer, a press of Sign in among them.
-  constexpr int kFrames = 40;
-  for (int frame = 0; frame < kFrames; ++frame)
-  {
-    game->Tick();
-    if (frame == kFrames / 2 && login->IsSigningIn())
-      Press(login, login->Get(AccLoginW::Login));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  FramesWithAPress([&] { Press(login, login->Get(AccLoginW::Login)); });
   EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
   ASSERT_TRUE(login->IsSigningIn());
   EXPECT_FALSE(login->Get(AccLoginW::Login)->IsEnabled());
@@ -526,14 +549,7 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsANewAccountsPhoto)
   Press(reg, reg->Get(AccRegW::Create));
   FramesWhile([&] { return held.Held() == 0; });
 
-  constexpr int kFrames = 40;
-  for (int frame = 0; frame < kFrames; ++frame)
-  {
-    game->Tick();
-    if (frame == kFrames / 2 && reg->IsRegistering())
-      Press(reg, reg->Get(AccRegW::Create));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  FramesWithAPress([&] { Press(reg, reg->Get(AccRegW::Create)); });
   EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
   ASSERT_TRUE(reg->IsRegistering());
   EXPECT_FALSE(reg->Get(AccRegW::Create)->IsEnabled());
@@ -565,13 +581,7 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsAFieldsCheck)
     reg->TickCB();
     ASSERT_TRUE(reg->IsChecking());
     FramesWhile([&] { return held.Held() == before; });
-    for (int frame = 0; frame < 40; ++frame)
-    {
-      game->Tick();
-      if (frame == 20 && reg->IsChecking())
-        Press(reg, reg->Get(AccRegW::Create));
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    FramesWithAPress([&] { Press(reg, reg->Get(AccRegW::Create)); });
     EXPECT_EQ(held.Answered(), before) << "the frames waited for the answer";
     ASSERT_TRUE(reg->IsChecking());
     EXPECT_FALSE(reg->Get(field)->IsEnabled());
@@ -589,16 +599,149 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsAFieldsCheck)
   Type(reg->Get(AccRegW::UserName), "Newbie");
   Press(reg, reg->Get(AccRegW::UserName));
   ASSERT_NO_FATAL_FAILURE(frames(AccRegW::UserName));
-  AccountScreensClearLastMessage();
-  ASSERT_EQ(reg->ButtonsCallback(reg->GetWindowP()->GetHideButton(), nullptr), 1);
+  ASSERT_NO_FATAL_FAILURE(LeaveWhileHeld(reg, held));
   EXPECT_FALSE(reg->IsChecking());
-  held.Release();
-  ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
-  for (int i = 0; i < 10; ++i)
-    game->Tick();
   EXPECT_EQ(held.Answered(), 2);
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aNSL);
   EXPECT_STREQ(AccountScreensLastMessage(), "");
+}
+
+// The edit mode's changes the service is slow to answer: the photo (its upload), the country (the
+// details script), the e-mail (its script), and the name (the service's test of names, "ac=10", then the
+// rename, "ac=8"). The frames go on while the service holds the answer, the Update button says so and the
+// form takes no press; the answer, when it comes, makes the change as before. A second change left with
+// Back while it is held is dropped (nothing told, nothing changed here), and the screen entered again
+// takes presses.
+struct HeldChange
+{
+  const char* name;
+  std::set<std::string> forms;
+  std::vector<std::string> paths;
+  // The player's presses that send the change (round 0, then another change in round 1).
+  void (*send)(AccountScreensTest& t, AccRegCC* reg, int round);
+  // What the game shows of the change made in round 0 (the account, the player, the last message).
+  bool (*made)(Account* account);
+};
+
+void PrintTo(const HeldChange& held, std::ostream* out) { *out << held.name; }
+
+struct AccountScreensHeldChangeTest : AccountScreensTest, testing::WithParamInterface<HeldChange>
+{
+  // The popup's text entry filled and taken (the warning before a rename, shown once a run, passed first).
+  void Enter(const char* text)
+  {
+    if (mwin->IsPopupOn() && !mwin->GetPopupWindow()->GetButtonFromID("TEXTEDIT", 0))
+      mwin->PopupButtonPressed(MWIN_POPUP_RESULT_OK);
+    ASSERT_TRUE(mwin->IsPopupOn());
+    MWinButton* edit = mwin->GetPopupWindow()->GetButtonFromID("TEXTEDIT", 0);
+    ASSERT_NE(edit, nullptr);
+    // Typed: the text the edit holds when OK takes it.
+    edit->TextEditTurnOffEditing(0);
+    edit->TextEditSetText(text);
+    edit->TextEditTurnOnEditing(0);
+    mwin->PopupButtonPressed(MWIN_POPUP_RESULT_OK);
+  }
+};
+
+void SendPhoto(AccountScreensTest& t, AccRegCC* reg, int round)
+{
+  const std::string photo = TestMakeTempDir("changephoto") + "/new" + std::to_string(round) + ".png";
+  TestWriteFile(photo, Png(40 + round, 30));
+  reg->SetPhotoPath(photo.c_str());
+  t.Press(reg, reg->Get(AccRegW::Create));
+}
+
+void SendCountry(AccountScreensTest& t, AccRegCC* reg, int round)
+{
+  reg->Get(AccRegW::Country)->ListSetPosNoCallback(CountryGetCountryNumFromCode(round ? "IT" : "FR", true));
+  t.Press(reg, reg->Get(AccRegW::Create));
+}
+
+void SendEmail(AccountScreensTest& t, AccRegCC* reg, int round)
+{
+  t.Press(reg, reg->Get(AccRegW::EmailChange));
+  static_cast<AccountScreensHeldChangeTest&>(t).Enter(round ? "b3@example.com" : "b2@example.com");
+}
+
+void SendName(AccountScreensTest& t, AccRegCC* reg, int round)
+{
+  t.Press(reg, reg->Get(AccRegW::UserNameChange));
+  static_cast<AccountScreensHeldChangeTest&>(t).Enter(round ? "Robby" : "Robert");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AccountScreensHeldChangeTest,
+    testing::Values(
+        HeldChange{"Photo", {}, {WebServiceScript(WEB_SCRIPT_UPLOAD_AVATAR).path}, SendPhoto,
+                   [](Account* a) { return std::string(a->GetRecord().avatarExt) == "png"; }},
+        HeldChange{"Country", {}, {WebServiceScript(WEB_SCRIPT_UPDATE_DETAILS).path}, SendCountry,
+                   [](Account* a) { return std::string(a->GetRecord().countryCode) == "FR"; }},
+        HeldChange{"Email", {}, {WebServiceScript(WEB_SCRIPT_CHANGE_EMAIL).path}, SendEmail,
+                   [](Account*) {
+                     return std::string(AccountScreensLastMessage()).find("An email has been sent") == 0;
+                   }},
+        HeldChange{"NameCheck", {"10"}, {}, SendName,
+                   [](Account* a) { return std::string(a->GetUserNameA()) == "Robert"; }},
+        HeldChange{"Rename", {"8"}, {}, SendName,
+                   [](Account* a) { return std::string(a->GetUserNameA()) == "Robert"; }}),
+    [](const testing::TestParamInfo<HeldChange>& info) { return std::string(info.param.name); });
+
+TEST_P(AccountScreensHeldChangeTest, TheFramesGoOnWhileTheServiceHoldsAChange)
+{
+  service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
+  ASSERT_TRUE(MakeBob("DE"));
+  ASSERT_TRUE(Account_SetSession("Bob", "bob@example.com", service.IssueToken("Bob").c_str()));
+  Account* account = User()->GetAccount();
+  ASSERT_TRUE(account && account->IsSetup());
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  HeldAnswers held(service, GetParam().forms, GetParam().paths);
+  auto enter = [&] {
+    AccountScreensGoTo(screens, SCREEN_aARG, ACCOUNT_SCREENS_CHANGE);
+    return Screen<AccRegCC>(SCREEN_aARG);
+  };
+  auto* reg = enter();
+  ASSERT_TRUE(reg && reg->IsUpdateMode());
+  ASSERT_NO_FATAL_FAILURE(GetParam().send(*this, reg, 0));
+  ASSERT_TRUE(reg->IsChanging()) << AccountScreensLastMessage();
+  FramesWhile([&] { return held.Held() == 0; });
+  FramesWithAPress([&] { Press(reg, reg->Get(AccRegW::Create)); });
+  EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  ASSERT_TRUE(reg->IsChanging());
+  EXPECT_TRUE(reg->Get(AccRegW::Create)->IsVisible());
+  EXPECT_FALSE(reg->Get(AccRegW::Create)->IsEnabled());
+  EXPECT_STREQ(reg->Get(AccRegW::Create)->GetTextP(), "Updating...");
+  for (AccRegW id : {AccRegW::EmailChange, AccRegW::UserNameChange, AccRegW::Country, AccRegW::Photo})
+    EXPECT_FALSE(reg->Get(id)->IsEnabled()) << int(id);
+  EXPECT_FALSE(GetParam().made(account));
+
+  held.Release();
+  FramesWhile([&] { return reg->IsChanging(); });
+  EXPECT_TRUE(GetParam().made(account)) << AccountScreensLastMessage();
+  EXPECT_EQ(held.Held(), 1) << "the second press asked again";
+  mwin->PopupCloseIfOn();
+
+  // Another change, left with Back while it is held: the answer comes to no screen.
+  const _AccountRecord before = account->GetRecord();
+  held.HoldAgain();
+  reg = enter();
+  ASSERT_NE(reg, nullptr);
+  ASSERT_NO_FATAL_FAILURE(GetParam().send(*this, reg, 1));
+  FramesWhile([&] { return held.Held() == 1; });
+  ASSERT_TRUE(reg->IsChanging());
+  ASSERT_NO_FATAL_FAILURE(LeaveWhileHeld(reg, held));
+  EXPECT_FALSE(reg->IsChanging());
+  EXPECT_EQ(held.Answered(), 2);
+  EXPECT_STREQ(AccountScreensLastMessage(), "");
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_EQ(memcmp(&before, &account->GetRecord(), sizeof before), 0) << "the dropped answer changed the account";
+
+  // Entered again, the form shows no change under way and takes presses.
+  reg = enter();
+  ASSERT_NE(reg, nullptr);
+  EXPECT_FALSE(reg->IsChanging());
+  EXPECT_TRUE(reg->Get(AccRegW::EmailChange)->IsEnabled());
+  EXPECT_TRUE(reg->Get(AccRegW::Country)->IsEnabled());
+  EXPECT_STREQ(reg->Get(AccRegW::Create)->GetTextP(), "Update");
 }
 
 // A busy service ("X NODB") is asked again after its waits (about 3.5 s in all) on the account layer's
@@ -898,7 +1041,12 @@ TEST_F(AccountScreensTest, ASignInNeverTouchesAnotherPlayersPhoto)
   TestWriteFile(theirs, "LOCAL BOB PHOTO");
 
   ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "s3cret!", nullptr, 0), 1);
-  EXPECT_FALSE(AccLoginCC_Login(game, mwin, "Ann", ACCOUNT_TYPE_OWN, "Bob", nullptr, nullptr, nullptr, 1));
+  std::shared_ptr<AccountDetailsRequest> details =
+      AccountDetailsRequest::Start("Bob", nullptr, PrefFolderGetMainFolderWithFileAppended("AvatarDownload"));
+  ASSERT_NE(details, nullptr);
+  details->Send();
+  EXPECT_FALSE(AccLoginCC_LoginWithDetails(game, mwin, "Ann", ACCOUNT_TYPE_OWN, nullptr, nullptr, 1, details.get()));
+  details.reset();  // the downloaded avatar goes with the request
   EXPECT_EQ(TestReadFile(theirs), "LOCAL BOB PHOTO");
   EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarDownload.png"), 0));
 }
@@ -950,49 +1098,141 @@ TEST_F(AccountScreensTest, RegistrationCreatesTheAccountAndAPlayerWithTheUploade
   reg->Get(AccRegW::Country)->ListSetPosNoCallback(CountryGetCountryNumFromCode("FR", true));
   EXPECT_TRUE(reg->ChangeCB(1));
   EXPECT_TRUE(reg->ChangeCB(0));
+  FramesWhile([&] { return reg->IsChanging(); });
+  EXPECT_STREQ(AccountScreensLastMessage(), "Your country has been updated.");
   EXPECT_STREQ(account->GetRecord().countryCode, "FR");
   EXPECT_EQ(service.Account("Newbie").countryCode, "FR");
 }
 
-TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayer)
+// A Facebook identity set up as an account and a player, each of the set-up's requests to the service
+// slow in turn: the sign-in with the provider's word ("ac=12"), then for a new identity the e-mail's
+// availability ("ac=0"), the name's tests and availability ("ac=10") and the registration ("ac=1"), or
+// for a known one the account's details ("ac=5"). The frames go on while the service holds the answer,
+// the screen saying it sets the account up, and the answer moves the set-up on. A second identity's
+// set-up left with Back while the request is held is dropped (nothing told, the player as it was), and
+// the screen entered again sets it up.
+struct HeldProviderSetUp
 {
-  ProviderService provider(FB_SETTING_GRAPH, FB_SETTING_WEB, [](const TestHttpRequest& r, const std::string&) {
+  const char* name;
+  std::set<std::string> forms;
+  bool known;  // the identities have accounts already
+};
+
+void PrintTo(const HeldProviderSetUp& held, std::ostream* out) { *out << held.name; }
+
+struct AccountScreensHeldProviderTest : AccountScreensTest, testing::WithParamInterface<HeldProviderSetUp>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, AccountScreensHeldProviderTest,
+                         testing::Values(HeldProviderSetUp{"SignIn", {"12"}, false},
+                                         HeldProviderSetUp{"EmailCheck", {"0"}, false},
+                                         HeldProviderSetUp{"NameCheck", {"10"}, false},
+                                         HeldProviderSetUp{"Registration", {"1"}, false},
+                                         HeldProviderSetUp{"Details", {"5"}, true}),
+                         [](const testing::TestParamInfo<HeldProviderSetUp>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_P(AccountScreensHeldProviderTest, FacebookScreenSetsUpAnAccountAndPlayerWhileTheFramesGoOn)
+{
+  if (GetParam().known)
+    for (auto [name, id, email] : {std::tuple{"Fay Book", "F_1234567", "fay@example.com"},
+                                   std::tuple{"Gil Bert", "F_555", "gil@example.com"}})
+      service.AddProviderAccount(name, id, email);
+  std::string me = R"({"id":"1234567","name":"Fay Book","email":"fay@example.com"})";
+  ProviderService provider(FB_SETTING_GRAPH, FB_SETTING_WEB, [&me](const TestHttpRequest& r, const std::string&) {
     TestHttpReply reply;
     if (r.path == "/me")
-      reply.body = R"({"id":"1234567","name":"Fay Book","email":"fay@example.com"})";
+      reply.body = me;
     else
       reply.status = 404;
     return reply;
   });
-  auto* fb = OpenFacebook(provider, 500);
-  ASSERT_NE(fb, nullptr);
-  EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Please wait...");
-  fb->TickCB();
-  EXPECT_EQ(fb->GetStep(), 1);
-  mwin->PopupCloseIfOn();
-  EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Connecting to Facebook...");
-  provider.page = provider.base + "/connect/login_success.html#access_token=Tk1&expires_in=9";
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  HeldAnswers held(service, GetParam().forms);
+  // The screen from its start to the set-up's checks (step 3), the provider having issued token.
+  auto toSetUp = [&](double start, const char* token) {
+    auto* fb = OpenFacebook(provider, start);
+    if (!fb)
+      return fb;
+    EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Please wait...");
+    fb->TickCB();
+    EXPECT_EQ(fb->GetStep(), 1);
+    mwin->PopupCloseIfOn();
+    EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Connecting to Facebook...");
+    provider.page = provider.base + "/connect/login_success.html#access_token=" + token + "&expires_in=9";
+    // The token, then the details; the screen starts the account's set-up in the same tick.
+    TickUntil(fb, FB_TICK_SECONDS, 4, [&] { return fb->GetStep() == 3; });
+    return fb;
+  };
   service.AddProviderToken("Tk1", "F_1234567");  // the provider issued it to that user
-  // The token, then the details; the screen sets the account up in the same tick.
-  TickUntil(fb, FB_TICK_SECONDS, 4, [&] { return User()->IsLoaded(); });
-
+  auto* fb = toSetUp(500, "Tk1");
+  ASSERT_NE(fb, nullptr);
+  ASSERT_EQ(fb->GetStep(), 3);
+  FramesWhile([&] { return held.Held() == 0; });
+  FramesWithAPress([] {});
+  EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_aFBK) << "the set-up ended while the service held its request";
+  EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Setting up account...");
+  EXPECT_FALSE(User()->IsLoaded());
+  held.Release();
+  FramesWhile([&] { return !User()->IsLoaded(); });
   ASSERT_TRUE(service.HasAccount("Fay Book")) << AccountScreensLastMessage();
   EXPECT_EQ(service.Account("Fay Book").extraId, "F_1234567");
   EXPECT_EQ(service.Account("Fay Book").email, "fay@example.com");
   ASSERT_TRUE(User()->IsLoaded());
   EXPECT_STREQ(User()->GetAccount()->GetRecord().extraId, "F_1234567");
   EXPECT_EQ(User()->GetAccount()->GetRecord().accountType, ACCOUNT_TYPE_FACEBOOK);
+  mwin->PopupCloseIfOn();
+
+  // Another identity, left with Back while its request is held.
+  me = R"({"id":"555","name":"Gil Bert","email":"gil@example.com"})";
+  service.AddProviderToken("Tk2", "F_555");
+  held.HoldAgain();
+  const int before = held.Held();
+  fb = toSetUp(900, "Tk2");
+  ASSERT_NE(fb, nullptr);
+  ASSERT_EQ(fb->GetStep(), 3);
+  FramesWhile([&] { return held.Held() == before; });
+  AccountScreensClearLastMessage();
+  Press(fb, fb->Get(AccFacebookW::Back));
+  EXPECT_NE(screens->GetCurrentScreen(), SCREEN_aFBK);
+  held.Release();
+  ASSERT_NO_FATAL_FAILURE(DrainAccountThread());
+  for (int i = 0; i < 10; ++i)
+    game->Tick();
+  EXPECT_EQ(held.Answered(), before + 1);
+  // (A held registration reaches the service: the account is made there, the answer dropped here.)
+  if (!GetParam().known && !GetParam().forms.count("1"))
+  {
+    EXPECT_FALSE(service.HasAccount("Gil Bert"));
+  }
+  EXPECT_STREQ(AccountScreensLastMessage(), "");
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_STREQ(User()->GetAccount()->GetUserNameA(), "Fay Book");
+
+  // Entered again, the screen sets the identity up.
+  fb = toSetUp(1300, "Tk2");
+  ASSERT_NE(fb, nullptr);
+  FramesWhile([&] { return !service.HasAccount("Gil Bert") || fb->GetStep() == 3; });
+  ASSERT_TRUE(service.HasAccount("Gil Bert")) << AccountScreensLastMessage();
+  EXPECT_STREQ(User()->GetAccount()->GetUserNameA(), "Gil Bert");
 }
 
 TEST_F(AccountScreensTest, ProviderSetUpSignsInKnownIdentitiesAndRefusesBadOnes)
 {
   // A Google identity set up as the provider's sign-in does, with what the provider issued for it: the
   // outcome it reports (-1: none yet).
-  auto setUp = [this](const char* name, const char* email, const std::string& id, const char* token) {
-    char result = -1;
+  char result = -1;
+  auto setUp = [&](const char* name, const char* email, const std::string& id, const char* token) {
+    result = -1;
     AccLoginCC_SetupAccountFromProvider(
       ACCOUNT_TYPE_GOOGLE, game, mwin, "", name, email, id.c_str(), token, nullptr,
       [](char outcome, void* user) { *static_cast<char*>(user) = outcome; }, &result);
+    // The checks of a new account's name go on as the frames do: ticked as a provider screen ticks them.
+    for (int i = 0; i < 6000 && AccLoginCC_TickProviderSetup(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return int(result);
   };
 
@@ -1043,6 +1283,8 @@ TEST_F(AccountScreensTest, ProviderSetUpSignsInKnownIdentitiesAndRefusesBadOnes)
   EXPECT_EQ(setUp("Ivy", "ivy@example.com", "G_888", "IvyTok"), -1);  // waiting for the player
   EXPECT_NE(std::string(AccountScreensLastMessage()).find("The username 'Ivy' cannot be used"), std::string::npos);
   EXPECT_TRUE(mwin->IsPopupOn());
+  mwin->PopupButtonPressed(MWIN_POPUP_RESULT_CANCEL);
+  EXPECT_EQ(result, ACCOUNT_SETUP_CANCELLED);
 }
 
 TEST_F(AccountScreensTest, FacebookScreenRefusesAMadeUpAddressWithoutAnyRequest)
@@ -1247,6 +1489,105 @@ TEST_F(AccountScreensTest, ProfileShowsTheDetailsAndLeavesOutWhatTheGameDoesNotK
   EXPECT_TRUE(reg->IsUpdateMode());
 }
 
+// Verify on the profile, once the service says the account is verified, refreshes the account's details
+// and avatar from the service. The service may be slow to give them: the frames go on while it holds
+// them, Verify says so and takes no press (nor do Change and Disconnect); the answer, when it comes, is
+// kept. A second refresh left with Back while it is held is dropped (the account stays as it was), and
+// the profile entered again takes presses.
+TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsTheProfilesRefresh)
+{
+  ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
+  ASSERT_TRUE(UserCreateOrUpdateUserFromNetworkAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "",
+                                                       "bob@example.com", "GB", nullptr, 0));
+  ASSERT_TRUE(Account_SetSession("Bob", "bob@example.com", service.IssueToken("Bob").c_str()));
+  Account* account = User()->GetAccount();
+  ASSERT_TRUE(account && account->IsSetup());
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  HeldAnswers held(service, {"5"});
+  auto enter = [&] {
+    AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
+    return Screen<AccProfileCC>(SCREEN_aPRO);
+  };
+  auto* profile = enter();
+  ASSERT_NE(profile, nullptr);
+  ASSERT_TRUE(profile->Get(AccProfileW::Verify)->IsEnabled());
+  Press(profile, profile->Get(AccProfileW::Verify));
+  ASSERT_TRUE(profile->IsRefreshing()) << AccountScreensLastMessage();
+  FramesWhile([&] { return held.Held() == 0; });
+  FramesWithAPress([&] { Press(profile, profile->Get(AccProfileW::Verify)); });
+  EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  ASSERT_TRUE(profile->IsRefreshing());
+  EXPECT_FALSE(profile->Get(AccProfileW::Verify)->IsEnabled());
+  EXPECT_STREQ(profile->Get(AccProfileW::Verify)->GetTextP(), "Updating...");
+  EXPECT_FALSE(profile->Get(AccProfileW::Change)->IsEnabled());
+  EXPECT_FALSE(profile->Get(AccProfileW::Disconnect)->IsEnabled());
+  EXPECT_STREQ(account->GetRecord().countryCode, "GB");
+
+  held.Release();
+  FramesWhile([&] { return profile->IsRefreshing(); });
+  EXPECT_STREQ(account->GetRecord().countryCode, "DE");
+  EXPECT_STREQ(profile->InfoCell(2, 1), "Germany");
+  EXPECT_STREQ(account->GetRecord().avatarExt, "png");
+  EXPECT_TRUE(EngFileExists(account->GetAvatarFullFilename().c_str(), 0));
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarRefresh.png"), 0));
+  EXPECT_STREQ(profile->Get(AccProfileW::Verify)->GetTextP(), "Verify");
+  EXPECT_EQ(held.Held(), 1) << "the second press asked again";
+
+  // Another refresh, left with Back while it is held: the answer comes to no screen.
+  ASSERT_EQ(Account_UpdateCountryCodeOnServer("Bob", "FR"), 1);
+  const _AccountRecord before = account->GetRecord();
+  held.HoldAgain();
+  Press(profile, profile->Get(AccProfileW::Verify));
+  FramesWhile([&] { return held.Held() == 1; });
+  ASSERT_TRUE(profile->IsRefreshing());
+  ASSERT_NO_FATAL_FAILURE(LeaveWhileHeld(profile, held));
+  EXPECT_FALSE(profile->IsRefreshing());
+  EXPECT_EQ(held.Answered(), 2);
+  EXPECT_STREQ(AccountScreensLastMessage(), "");
+  EXPECT_EQ(memcmp(&before, &account->GetRecord(), sizeof before), 0) << "the dropped answer changed the account";
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarRefresh.png"), 0));
+
+  // Entered again, the profile shows no refresh under way and takes presses.
+  profile = enter();
+  ASSERT_NE(profile, nullptr);
+  EXPECT_FALSE(profile->IsRefreshing());
+  EXPECT_TRUE(profile->Get(AccProfileW::Verify)->IsEnabled());
+  EXPECT_STREQ(profile->Get(AccProfileW::Verify)->GetTextP(), "Verify");
+  EXPECT_TRUE(profile->Get(AccProfileW::Change)->IsEnabled());
+}
+
+// Entering the profile registers the program with the account once ("ac=7"). The service may be slow:
+// the frames go on while it holds the answer. Back meanwhile drops it (the account is not marked), and
+// the profile entered again asks again and keeps the answer.
+TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsTheProgramsRegistration)
+{
+  service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
+  ASSERT_TRUE(MakeBob("DE"));
+  ASSERT_TRUE(Account_SetSession("Bob", "bob@example.com", service.IssueToken("Bob").c_str()));
+  Account* account = User()->GetAccount();
+  ASSERT_TRUE(account && account->IsSetup());
+  ASSERT_FALSE(account->GetRecord().productAdded);
+  // Longer than the service holds an answer: a screen that waited for it while being entered would have
+  // it before the frames below.
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "30");
+  HeldAnswers held(service, {"7"});
+  AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
+  auto* profile = Screen<AccProfileCC>(SCREEN_aPRO);
+  ASSERT_NE(profile, nullptr);
+  FramesWhile([&] { return held.Held() == 0; });
+  FramesWithAPress([] {});
+  EXPECT_EQ(held.Answered(), 0) << "the frames waited for the answer";
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aPRO);
+  ASSERT_NO_FATAL_FAILURE(LeaveWhileHeld(profile, held));
+  EXPECT_EQ(held.Answered(), 1);
+  EXPECT_FALSE(account->GetRecord().productAdded) << "the dropped answer was kept";
+
+  AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
+  FramesWhile([&] { return !account->GetRecord().productAdded; });
+  EXPECT_EQ(held.Held(), 2);
+  EXPECT_EQ(service.Account("Bob").products.count(account->GetProgramName()), 1u);
+}
+
 TEST_F(AccountScreensTest, RegisteringATakenEmailOffersTheSignInWithThatEmail)
 {
   service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
@@ -1338,7 +1679,9 @@ TEST_F(AccountScreensTest, GoogleScreenRegistersANewAccountWithTheProfilesPictur
   TickUntil(gog, GP_TICK_SECONDS, 3, [] { return false; });
   google.page = google.base + "/o/oauth2/approval?x";
   title = "Success code=4/abc";
-  TickUntil(gog, GP_TICK_SECONDS, 4, [&] { return User()->IsLoaded(); });
+  TickUntil(gog, GP_TICK_SECONDS, 4, [&] { return gog->GetStep() == 3; });
+  // The new name's checks at the service, then the registration.
+  FramesWhile([&] { return !User()->IsLoaded(); });
   ASSERT_TRUE(service.HasAccount("Ana Silva")) << AccountScreensLastMessage();
   EXPECT_EQ(service.Account("Ana Silva").extraId, "G_10987");
   ASSERT_TRUE(User()->IsLoaded());
